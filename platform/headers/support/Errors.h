@@ -43,6 +43,9 @@ enum {
 	B_NOT_ALLOWED,
 	B_BAD_DATA,
 	B_DONT_DO_THAT,
+	// A stream ended before all the bytes asked for moved.
+	B_PARTIAL_READ,
+	B_PARTIAL_WRITE,
 
 	B_ERROR = -1,
 	B_OK = 0,

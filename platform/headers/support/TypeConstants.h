@@ -2,6 +2,10 @@
 #ifndef _TYPE_CONSTANTS_H
 #define _TYPE_CONSTANTS_H
 
+// Four-character codes are multi-character constants by design; GCC's
+// lexer warns about those regardless of diagnostic pragmas.
+#pragma GCC system_header
+
 enum {
 	B_AFFINE_TRANSFORM_TYPE = 'AMTX',
 	B_ALIGNMENT_TYPE = 'ALGN',

@@ -1,0 +1,26 @@
+// The per-user runtime folder of the platform: where teams keep their
+// sockets, their thread-name tables and the application registry.
+#ifndef KERNEL_RUNTIME_DIRECTORY_H
+#define KERNEL_RUNTIME_DIRECTORY_H
+
+#include <SupportDefs.h>
+
+#include <string>
+
+namespace be::kernel {
+
+// "$XDG_RUNTIME_DIR/be", created 0700 when missing. When XDG_RUNTIME_DIR is
+// unset, unusable or not owned by the user, a private "/tmp/be-runtime-<uid>"
+// (0700, owned by the user, refused otherwise) is used instead, with one
+// warning on standard error (unless warn is false: for bookkeeping that
+// every program does at start-up and that should stay silent). The
+// environment is read on every call, so a program (or a test) that changes
+// it is followed.
+status_t runtime_directory(std::string* path, bool warn = true);
+
+// runtime_directory() + "/" + leaf, with the sub-folder created 0700.
+status_t runtime_subdirectory(const char* leaf, std::string* path, bool warn = true);
+
+} // namespace be::kernel
+
+#endif

@@ -1,0 +1,72 @@
+#include "kernel/SpawnedThread.h"
+
+#include <new>
+#include <unordered_map>
+
+namespace be::kernel {
+
+namespace {
+
+struct Registry {
+	std::mutex lock;
+	std::unordered_map<thread_id, std::shared_ptr<SpawnedThread>> threads;
+};
+
+Registry& TheRegistry()
+{
+	static Registry* registry = new Registry;  // threads may outlive statics
+	return *registry;
+}
+
+// A forked child has none of its parent's threads, and the lock may have
+// been held by one of them.
+struct ForkReset {
+	ForkReset()
+	{
+		pthread_atfork(NULL, NULL, [] {
+			Registry& registry = TheRegistry();
+			new (&registry.lock) std::mutex;
+			registry.threads.clear();
+		});
+	}
+} gForkReset;
+
+__attribute__((tls_model("initial-exec"))) thread_local SpawnedThread* tCurrent = NULL;
+
+} // namespace
+
+std::shared_ptr<SpawnedThread> find_spawned_thread(thread_id thread)
+{
+	Registry& registry = TheRegistry();
+	std::lock_guard<std::mutex> guard(registry.lock);
+	auto found = registry.threads.find(thread);
+	return found != registry.threads.end() ? found->second : nullptr;
+}
+
+void add_spawned_thread(const std::shared_ptr<SpawnedThread>& thread)
+{
+	Registry& registry = TheRegistry();
+	std::lock_guard<std::mutex> guard(registry.lock);
+	registry.threads[thread->id] = thread;
+}
+
+void remove_spawned_thread(thread_id id, const SpawnedThread* thread)
+{
+	Registry& registry = TheRegistry();
+	std::lock_guard<std::mutex> guard(registry.lock);
+	auto found = registry.threads.find(id);
+	if (found != registry.threads.end() && found->second.get() == thread)
+		registry.threads.erase(found);
+}
+
+SpawnedThread* current_spawned_thread()
+{
+	return tCurrent;
+}
+
+void set_current_spawned_thread(SpawnedThread* thread)
+{
+	tCurrent = thread;
+}
+
+} // namespace be::kernel
