@@ -1,0 +1,127 @@
+#include "FirstFrame.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace bench {
+
+namespace {
+
+std::string Title(Display* display, Window window)
+{
+	Atom type;
+	int format;
+	unsigned long count, remaining;
+	unsigned char* data = nullptr;
+	XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
+		False, AnyPropertyType, &type, &format, &count, &remaining, &data);
+	std::string title;
+	if (data != nullptr) {
+		title.assign(reinterpret_cast<char*>(data), count);
+		XFree(data);
+	}
+	return title;
+}
+
+// The window with the title, looking one level below top-level frames too.
+Window FindTitled(Display* display, Window parent, const std::string& title, int depth)
+{
+	Window root, up, *children = nullptr;
+	unsigned int count = 0;
+	if (!XQueryTree(display, parent, &root, &up, &children, &count))
+		return None;
+	Window found = None;
+	for (unsigned int i = 0; i < count && found == None; i++) {
+		if (Title(display, children[i]) == title)
+			found = children[i];
+		else if (depth > 0)
+			found = FindTitled(display, children[i], title, depth - 1);
+	}
+	if (children != nullptr)
+		XFree(children);
+	return found;
+}
+
+bool ShowsColor(Display* display, Window window, int x, int y, uint32_t color)
+{
+	XWindowAttributes attributes;
+	if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable
+		|| x >= attributes.width || y >= attributes.height)
+		return false;
+	XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+	if (image == nullptr)
+		return false;
+	bool same = (XGetPixel(image, 0, 0) & 0xffffff) == color;
+	XDestroyImage(image);
+	return same;
+}
+
+pid_t Launch(const std::vector<std::string>& argv)
+{
+	std::vector<char*> args;
+	for (const std::string& arg : argv)
+		args.push_back(const_cast<char*>(arg.c_str()));
+	args.push_back(nullptr);
+	pid_t pid = fork();
+	if (pid == 0) {
+		execvp(args[0], args.data());
+		_exit(127);
+	}
+	return pid;
+}
+
+} // namespace
+
+double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs)
+{
+	Display* display = XOpenDisplay(nullptr);
+	if (display == nullptr)
+		return -1;
+	auto start = std::chrono::steady_clock::now();
+	auto deadline = start + std::chrono::milliseconds(timeoutMs);
+	pid_t child = Launch(probe.argv);
+	double elapsed = -1;
+	Window window = None;
+	while (child > 0 && std::chrono::steady_clock::now() < deadline) {
+		if (window == None)
+			window = FindTitled(display, DefaultRootWindow(display), probe.title, 1);
+		if (window != None && ShowsColor(display, window, probe.x, probe.y, probe.color)) {
+			elapsed = std::chrono::duration<double, std::milli>(
+				std::chrono::steady_clock::now() - start).count();
+			break;
+		}
+		if (waitpid(child, nullptr, WNOHANG) == child) {
+			child = -1;
+			break;
+		}
+		usleep(200);
+	}
+	if (child > 0) {
+		kill(child, SIGKILL);
+		waitpid(child, nullptr, 0);
+	}
+	XCloseDisplay(display);
+	return elapsed;
+}
+
+double MedianTimeToFirstFrame(const FirstFrameProbe& probe, int runs)
+{
+	std::vector<double> times;
+	for (int i = 0; i < runs; i++) {
+		double time = TimeToFirstFrame(probe);
+		if (time >= 0)
+			times.push_back(time);
+	}
+	if (times.empty())
+		return -1;
+	std::sort(times.begin(), times.end());
+	return times[times.size() / 2];
+}
+
+} // namespace bench

@@ -1,0 +1,32 @@
+// Timing "exec a program -> its window is on screen, drawn": the program is
+// started, and the clock stops when a top-level window with the given
+// title shows the given colour at the given point.
+#ifndef BENCH_INTERFACE_FIRST_FRAME_H
+#define BENCH_INTERFACE_FIRST_FRAME_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct FirstFrameProbe {
+	std::vector<std::string> argv;   // the program and its arguments
+	std::string title;               // _NET_WM_NAME of its window
+	int x = 0;                       // a point in the window...
+	int y = 0;
+	uint32_t color = 0;              // ...and its colour when drawn, 0xRRGGBB
+};
+
+// Milliseconds from the exec to the drawn window; negative when the window
+// did not appear within `timeoutMs`. The program is killed afterwards.
+double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs = 10000);
+
+// The median of `runs` timings, leaving out the failures; negative if all
+// failed.
+double MedianTimeToFirstFrame(const FirstFrameProbe& probe, int runs);
+
+} // namespace bench
+
+#endif

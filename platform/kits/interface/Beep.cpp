@@ -1,0 +1,8 @@
+#include <InterfaceDefs.h>
+
+#include "interface/DisplayBackend.h"
+
+status_t beep()
+{
+	return be::interface::RingBell();
+}

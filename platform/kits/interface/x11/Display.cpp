@@ -1,0 +1,78 @@
+// Opening connections, and the display-wide services that need no window.
+#include "interface/x11/X11Connection.h"
+
+#include <X11/Xlib.h>
+#include <stdio.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace be::interface {
+
+namespace {
+
+// Peers of drag and drop vanish and windows die under us; such errors are
+// expected, and Xlib's default would end the program.
+int IgnoreError(Display*, XErrorEvent*)
+{
+	return 0;
+}
+
+Display* OpenDisplay()
+{
+	static std::once_flag once;
+	std::call_once(once, [] {
+		XInitThreads();
+		XSetErrorHandler(IgnoreError);
+	});
+	return XOpenDisplay(nullptr);
+}
+
+// A short connection of its own, for the callers that have no window.
+struct ShortConnection {
+	Display* display = OpenDisplay();
+	~ShortConnection()
+	{
+		if (display != nullptr)
+			XCloseDisplay(display);
+	}
+};
+
+} // namespace
+
+std::unique_ptr<DisplayConnection> OpenDisplayConnection(status_t* status)
+{
+	Display* display = OpenDisplay();
+	if (display == nullptr) {
+		static std::atomic<bool> reported{false};
+		if (!reported.exchange(true))
+			fprintf(stderr, "cannot open display %s\n", XDisplayName(nullptr));
+		*status = B_ERROR;
+		return nullptr;
+	}
+	*status = B_OK;
+	return std::make_unique<x11::X11Connection>(display);
+}
+
+status_t QueryScreen(BRect* frame, int32* depth)
+{
+	ShortConnection connection;
+	if (connection.display == nullptr)
+		return B_ERROR;
+	Screen* screen = DefaultScreenOfDisplay(connection.display);
+	*frame = BRect(0, 0, WidthOfScreen(screen) - 1, HeightOfScreen(screen) - 1);
+	*depth = DefaultDepthOfScreen(screen);
+	return B_OK;
+}
+
+status_t RingBell()
+{
+	ShortConnection connection;
+	if (connection.display == nullptr)
+		return B_ERROR;
+	XBell(connection.display, 0);
+	XFlush(connection.display);
+	return B_OK;
+}
+
+} // namespace be::interface

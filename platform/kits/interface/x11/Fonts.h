@@ -1,0 +1,18 @@
+// Fonts found through fontconfig and rendered by cairo's FreeType backend.
+// Faces and scaled fonts are made once and kept for the process's life,
+// shared by every thread.
+#ifndef BE_INTERFACE_X11_FONTS_H
+#define BE_INTERFACE_X11_FONTS_H
+
+#include "interface/DisplayBackend.h"
+
+#include <cairo.h>
+
+namespace be::interface::x11 {
+
+// Borrowed: the cache keeps the reference.
+cairo_scaled_font_t* ScaledFont(const FontSpec& font);
+
+} // namespace be::interface::x11
+
+#endif

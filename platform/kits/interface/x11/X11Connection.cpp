@@ -1,0 +1,105 @@
+#include "interface/x11/X11Connection.h"
+
+#include "interface/x11/X11Window.h"
+
+namespace be::interface::x11 {
+
+X11Connection::X11Connection(Display* display)
+	:
+	fDisplay(display),
+	fAtoms(display),
+	fDropTarget(display, fAtoms),
+	fDragSource(display, fAtoms)
+{
+}
+
+X11Connection::~X11Connection()
+{
+	XCloseDisplay(fDisplay);
+}
+
+void X11Connection::Register(X11Window* window)
+{
+	fWindows[Window(window->Id())] = window;
+	fDropTarget.Advertise(Window(window->Id()));
+}
+
+void X11Connection::Unregister(X11Window* window)
+{
+	fWindows.erase(Window(window->Id()));
+}
+
+X11Window* X11Connection::Find(Window window) const
+{
+	auto found = fWindows.find(window);
+	return found == fWindows.end() ? nullptr : found->second;
+}
+
+int X11Connection::FileDescriptor() const
+{
+	return ConnectionNumber(fDisplay);
+}
+
+bool X11Connection::NextEvent(DisplayEvent& event)
+{
+	fDragSource.CheckTimeout();
+	while (XPending(fDisplay) > 0) {
+		XEvent xevent;
+		XNextEvent(fDisplay, &xevent);
+		// Only the latest position of a run of motions matters.
+		while (xevent.type == MotionNotify
+			&& XCheckTypedWindowEvent(fDisplay, xevent.xany.window, MotionNotify, &xevent)) {
+		}
+		if (fDragSource.Handle(xevent))
+			continue;
+		bool dropped = false;
+		if (fDropTarget.Handle(xevent, event, &dropped)) {
+			if (dropped)
+				return true;
+			continue;
+		}
+		event = DisplayEvent();
+		if (_Translate(xevent, event))
+			return true;
+	}
+	return false;
+}
+
+int X11Connection::PollTimeout() const
+{
+	return fDragSource.MillisecondsLeft();
+}
+
+void X11Connection::Flush()
+{
+	XFlush(fDisplay);
+}
+
+void X11Connection::Sync()
+{
+	XSync(fDisplay, False);
+}
+
+std::unique_ptr<DisplayWindow> X11Connection::CreateWindow(const WindowSpec& spec)
+{
+	return std::make_unique<X11Window>(*this, spec);
+}
+
+void X11Connection::SetDropAcceptor(DropAcceptor acceptor)
+{
+	fDropTarget.SetAcceptor(std::move(acceptor));
+}
+
+status_t X11Connection::StartDrag(WindowId window, const DragData& data)
+{
+	if (Find(Window(window)) == nullptr)
+		return B_BAD_VALUE;
+	return fDragSource.Start(Window(window), data);
+}
+
+bool X11Connection::IsDragging() const
+{
+	return fDragSource.IsActive();
+}
+
+} // namespace be::interface::x11

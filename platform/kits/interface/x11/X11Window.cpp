@@ -1,0 +1,299 @@
+#include "interface/x11/X11Window.h"
+
+#include "interface/x11/X11Connection.h"
+
+#include <InterfaceDefs.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <cairo-xlib.h>
+#include <unistd.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+
+namespace be::interface::x11 {
+
+namespace {
+
+constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask
+	| PointerMotionMask | KeyPressMask | KeyReleaseMask | StructureNotifyMask
+	| FocusChangeMask | EnterWindowMask | LeaveWindowMask | PropertyChangeMask;
+
+// _MOTIF_WM_HINTS, as window managers read it.
+struct MotifHints {
+	unsigned long flags;
+	unsigned long functions;
+	unsigned long decorations;
+	long inputMode;
+	unsigned long status;
+};
+constexpr unsigned long kMotifFunctions = 1, kMotifDecorations = 2;
+constexpr unsigned long kMotifResize = 2, kMotifMove = 4, kMotifMinimize = 8,
+	kMotifMaximize = 16, kMotifClose = 32, kMotifAllDecorations = 1;
+
+int PixelSize(float extent)
+{
+	return std::max(1, int(lroundf(extent)) + 1);
+}
+
+bool IsAscii(const std::string& text)
+{
+	return std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
+} // namespace
+
+X11Window::X11Window(X11Connection& connection, const WindowSpec& spec)
+	:
+	fConnection(connection),
+	fDisplay(connection.GetDisplay()),
+	fWidth(PixelSize(spec.frame.Width())),
+	fHeight(PixelSize(spec.frame.Height())),
+	fFrame(spec.frame),
+	fParent(DefaultRootWindow(fDisplay))
+{
+	XSetWindowAttributes attributes = {};
+	attributes.background_pixmap = None;
+	attributes.bit_gravity = NorthWestGravity;
+	attributes.event_mask = kEventMask;
+	attributes.override_redirect = spec.kind == WindowSpec::kPopUp;
+	fWindow = XCreateWindow(fDisplay, DefaultRootWindow(fDisplay), int(spec.frame.left),
+		int(spec.frame.top), fWidth, fHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
+		CWBackPixmap | CWBitGravity | CWEventMask | CWOverrideRedirect, &attributes);
+	fCopyContext = XCreateGC(fDisplay, fWindow, 0, nullptr);
+	XSetGraphicsExposures(fDisplay, fCopyContext, False);
+	_ResizeBuffer(fWidth, fHeight);
+	_SetWindowManagerHints(spec);
+	SetTitle(spec.title);
+	fConnection.Register(this);
+}
+
+X11Window::~X11Window()
+{
+	fConnection.Unregister(this);
+	ReleaseInput();
+	cairo_surface_destroy(fSurface);
+	XFreePixmap(fDisplay, fBuffer);
+	XFreeGC(fDisplay, fCopyContext);
+	XDestroyWindow(fDisplay, fWindow);
+	XFlush(fDisplay);
+}
+
+void X11Window::_SetAtomList(Atom property, const Atom* atoms, int count)
+{
+	XChangeProperty(fDisplay, fWindow, property, XA_ATOM, 32, PropModeReplace,
+		reinterpret_cast<const unsigned char*>(atoms), count);
+}
+
+void X11Window::_SetWindowManagerHints(const WindowSpec& spec)
+{
+	const Atoms& atoms = fConnection.GetAtoms();
+
+	XSizeHints* size = XAllocSizeHints();
+	size->flags = USPosition | USSize | PPosition | PSize;
+	size->x = int(spec.frame.left);
+	size->y = int(spec.frame.top);
+	size->width = fWidth;
+	size->height = fHeight;
+	if (!spec.resizable) {
+		size->flags |= PMinSize | PMaxSize;
+		size->min_width = size->max_width = fWidth;
+		size->min_height = size->max_height = fHeight;
+	}
+	XSetWMNormalHints(fDisplay, fWindow, size);
+	XFree(size);
+
+	// The instance is the signature's subtype, the class the whole signature.
+	std::string signature = spec.signature.empty() ? "application/x-vnd.Be-unknown" : spec.signature;
+	std::string instance = signature.substr(signature.find('/') + 1);
+	XClassHint classHint = { instance.data(), signature.data() };
+	XSetClassHint(fDisplay, fWindow, &classHint);
+
+	Atom protocols[] = { atoms.WM_DELETE_WINDOW };
+	XSetWMProtocols(fDisplay, fWindow, protocols, 1);
+	long pid = getpid();
+	XChangeProperty(fDisplay, fWindow, atoms._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
+		reinterpret_cast<unsigned char*>(&pid), 1);
+
+	if (!spec.resizable || !spec.zoomable || !spec.closable) {
+		MotifHints motif = { kMotifFunctions | kMotifDecorations,
+			kMotifMove | kMotifMinimize | (spec.resizable ? kMotifResize : 0)
+				| (spec.zoomable ? kMotifMaximize : 0) | (spec.closable ? kMotifClose : 0),
+			kMotifAllDecorations, 0, 0 };
+		XChangeProperty(fDisplay, fWindow, atoms._MOTIF_WM_HINTS, atoms._MOTIF_WM_HINTS, 32,
+			PropModeReplace, reinterpret_cast<unsigned char*>(&motif), 5);
+	}
+
+	Atom type = atoms._NET_WM_WINDOW_TYPE_NORMAL;
+	Atom states[2];
+	int stateCount = 0;
+	switch (spec.kind) {
+		case WindowSpec::kModal:
+			type = atoms._NET_WM_WINDOW_TYPE_DIALOG;
+			states[stateCount++] = atoms._NET_WM_STATE_MODAL;
+			break;
+		case WindowSpec::kFloating:
+			type = atoms._NET_WM_WINDOW_TYPE_UTILITY;
+			break;
+		case WindowSpec::kPopUp:
+			type = atoms._NET_WM_WINDOW_TYPE_POPUP_MENU;
+			break;
+		case WindowSpec::kNormal:
+			break;
+	}
+	if (spec.keepAbove)
+		states[stateCount++] = atoms._NET_WM_STATE_ABOVE;
+	_SetAtomList(atoms._NET_WM_WINDOW_TYPE, &type, 1);
+	if (stateCount > 0)
+		_SetAtomList(atoms._NET_WM_STATE, states, stateCount);
+	if (spec.owner != 0 && (spec.kind == WindowSpec::kModal || spec.kind == WindowSpec::kFloating))
+		XSetTransientForHint(fDisplay, fWindow, Window(spec.owner));
+}
+
+void X11Window::_ResizeBuffer(int width, int height)
+{
+	Pixmap buffer = XCreatePixmap(fDisplay, fWindow, width, height,
+		DefaultDepth(fDisplay, DefaultScreen(fDisplay)));
+	cairo_surface_t* surface = cairo_xlib_surface_create(fDisplay, buffer,
+		DefaultVisual(fDisplay, DefaultScreen(fDisplay)), width, height);
+	// New area shows the panel colour until the views draw it.
+	cairo_t* context = cairo_create(surface);
+	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+	cairo_set_source_rgb(context, panel.red / 255.0, panel.green / 255.0, panel.blue / 255.0);
+	cairo_paint(context);
+	if (fSurface != nullptr) {
+		cairo_surface_flush(fSurface);
+		cairo_set_source_surface(context, fSurface, 0, 0);
+		cairo_paint(context);
+		cairo_surface_destroy(fSurface);
+		XFreePixmap(fDisplay, fBuffer);
+	}
+	cairo_destroy(context);
+	fBuffer = buffer;
+	fSurface = surface;
+	fWidth = width;
+	fHeight = height;
+	fPainter.SetTarget(fSurface);
+}
+
+void X11Window::Show()
+{
+	XMapRaised(fDisplay, fWindow);
+	XFlush(fDisplay);
+}
+
+void X11Window::Hide()
+{
+	XUnmapWindow(fDisplay, fWindow);
+	XFlush(fDisplay);
+}
+
+void X11Window::MoveTo(BPoint screenPoint)
+{
+	XMoveWindow(fDisplay, fWindow, int(screenPoint.x), int(screenPoint.y));
+	fFrame.OffsetTo(screenPoint);
+	XFlush(fDisplay);
+}
+
+void X11Window::ResizeTo(float width, float height)
+{
+	int pixelWidth = PixelSize(width), pixelHeight = PixelSize(height);
+	XResizeWindow(fDisplay, fWindow, pixelWidth, pixelHeight);
+	_ResizeBuffer(pixelWidth, pixelHeight);
+	fFrame.right = fFrame.left + pixelWidth - 1;
+	fFrame.bottom = fFrame.top + pixelHeight - 1;
+	XFlush(fDisplay);
+}
+
+void X11Window::SetTitle(const std::string& utf8)
+{
+	const Atoms& atoms = fConnection.GetAtoms();
+	const unsigned char* bytes = reinterpret_cast<const unsigned char*>(utf8.c_str());
+	XChangeProperty(fDisplay, fWindow, atoms._NET_WM_NAME, atoms.UTF8_STRING, 8,
+		PropModeReplace, bytes, int(utf8.size()));
+	// WM_NAME for older window managers: STRING when it is plain ASCII.
+	XChangeProperty(fDisplay, fWindow, XA_WM_NAME, IsAscii(utf8) ? XA_STRING : atoms.UTF8_STRING,
+		8, PropModeReplace, bytes, int(utf8.size()));
+	XFlush(fDisplay);
+}
+
+BRect X11Window::Frame()
+{
+	int x, y;
+	Window child;
+	if (XTranslateCoordinates(fDisplay, fWindow, DefaultRootWindow(fDisplay), 0, 0, &x, &y, &child))
+		fFrame = BRect(x, y, x + fWidth - 1, y + fHeight - 1);
+	return fFrame;
+}
+
+bool X11Window::FrameReported(const XConfigureEvent& configure, BRect* frame)
+{
+	if (configure.width != fWidth || configure.height != fHeight)
+		_ResizeBuffer(configure.width, configure.height);
+	// The event's own position, unless a window manager's frame holds the
+	// window; then ask where that puts it on screen.
+	int x = configure.x, y = configure.y;
+	Window child;
+	if (!configure.send_event && fParent != DefaultRootWindow(fDisplay))
+		XTranslateCoordinates(fDisplay, fWindow, DefaultRootWindow(fDisplay), 0, 0, &x, &y, &child);
+	BRect old = fFrame;
+	fFrame = BRect(x, y, x + fWidth - 1, y + fHeight - 1);
+	*frame = fFrame;
+	return fFrame != old;
+}
+
+void X11Window::Flush(BRect rect)
+{
+	int left = std::max(0, int(floorf(rect.left))), top = std::max(0, int(floorf(rect.top)));
+	int right = std::min(fWidth - 1, int(ceilf(rect.right)));
+	int bottom = std::min(fHeight - 1, int(ceilf(rect.bottom)));
+	if (right < left || bottom < top)
+		return;
+	cairo_surface_flush(fSurface);
+	XCopyArea(fDisplay, fBuffer, fWindow, fCopyContext, left, top, right - left + 1,
+		bottom - top + 1, left, top);
+	XFlush(fDisplay);
+}
+
+void X11Window::FlushAll()
+{
+	Flush(BRect(0, 0, fWidth - 1, fHeight - 1));
+}
+
+status_t X11Window::GrabInput()
+{
+	// A window just mapped may not be viewable yet; give the server a moment.
+	for (int attempt = 0; attempt < 50; attempt++) {
+		int pointer = XGrabPointer(fDisplay, fWindow, False,
+			ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+			GrabModeAsync, None, None, CurrentTime);
+		if (pointer == GrabSuccess) {
+			int keyboard = XGrabKeyboard(fDisplay, fWindow, False, GrabModeAsync,
+				GrabModeAsync, CurrentTime);
+			if (keyboard == GrabSuccess) {
+				fGrabbed = true;
+				return B_OK;
+			}
+			XUngrabPointer(fDisplay, CurrentTime);
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(5));
+	}
+	return B_ERROR;
+}
+
+void X11Window::ReleaseInput()
+{
+	if (!fGrabbed)
+		return;
+	XUngrabPointer(fDisplay, CurrentTime);
+	XUngrabKeyboard(fDisplay, CurrentTime);
+	XFlush(fDisplay);
+	fGrabbed = false;
+}
+
+} // namespace be::interface::x11

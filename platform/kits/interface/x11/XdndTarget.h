@@ -1,0 +1,57 @@
+// The receiving side of XDND version 5 for every top-level window of a
+// connection: answers positions through the drop acceptor, fetches the
+// dropped data (text/uri-list, or the platform's private type, by INCR
+// when large) and hands it over as a kDrop event.
+#ifndef BE_INTERFACE_X11_XDND_TARGET_H
+#define BE_INTERFACE_X11_XDND_TARGET_H
+
+#include "interface/DisplayBackend.h"
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+namespace be::interface::x11 {
+
+struct Atoms;
+
+class XdndTarget {
+public:
+	XdndTarget(Display* display, const Atoms& atoms);
+
+	// Marks a new top-level window as a drop target.
+	void Advertise(Window window);
+	void SetAcceptor(DropAcceptor acceptor) { fAcceptor = std::move(acceptor); }
+
+	// Takes the events of the protocol; true when the event was one, and
+	// *dropped then tells whether `event` holds a finished drop.
+	bool Handle(XEvent& xevent, DisplayEvent& event, bool* dropped);
+
+private:
+	void _Enter(const XClientMessageEvent& message);
+	void _Position(const XClientMessageEvent& message);
+	void _Drop(const XClientMessageEvent& message);
+	bool _SelectionArrived(const XSelectionEvent& selection, DisplayEvent& event);
+	bool _ChunkArrived(const XPropertyEvent& property, DisplayEvent& event);
+	bool _Complete(DisplayEvent& event);
+	void _SendToSource(Atom type, long data1, long data4);
+	void _Reset();
+
+	Display* fDisplay;
+	const Atoms& fAtoms;
+	DropAcceptor fAcceptor;
+
+	Window fSource = None;
+	Window fWindow = None;     // ours, under the pointer
+	Atom fType = None;         // what we will ask the source for
+	bool fAccepted = false;
+	BPoint fScreenWhere;
+	BPoint fWhere;
+	bool fIncremental = false;
+	std::string fData;
+};
+
+} // namespace be::interface::x11
+
+#endif

@@ -1,0 +1,168 @@
+#include "DisplayFixture.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+
+extern char** environ;
+
+namespace display_test {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+class Drop : public DisplayTest {
+protected:
+	// The drop target: a window at (300, 300) that takes drops on its left half.
+	void SetUp() override
+	{
+		DisplayTest::SetUp();
+		if (IsSkipped())
+			return;
+		WindowSpec spec;
+		spec.frame = BRect(300, 300, 499, 399);
+		fTarget = MakeWindow(spec);
+		ShowAndWait(fTarget);
+		fConnection->SetDropAcceptor([this](WindowId window, BPoint where) {
+			fAsked++;
+			fLastAsked = where;
+			return window == fTarget->Id() && where.x < 100;
+		});
+	}
+
+	// Runs the foreign drag source while serving this side; its exit status.
+	int DropFromOutside(const std::vector<std::string>& arguments, std::vector<DisplayEvent>* drops)
+	{
+		std::vector<char*> argv = { const_cast<char*>(XDND_SOURCE) };
+		for (const std::string& argument : arguments)
+			argv.push_back(const_cast<char*>(argument.c_str()));
+		argv.push_back(nullptr);
+		pid_t child;
+		if (posix_spawn(&child, XDND_SOURCE, nullptr, nullptr, argv.data(), environ) != 0)
+			return -1;
+		int status = -1;
+		bool exited = false;
+		auto collect = [&](DisplayConnection*, const DisplayEvent& event) {
+			if (event.type == DisplayEvent::kDrop)
+				drops->push_back(event);
+			return false;
+		};
+		Pump({ fConnection.get() }, collect, std::chrono::milliseconds(6000), [&] {
+			exited = waitpid(child, &status, WNOHANG) == child;
+			return exited;
+		});
+		if (!exited)
+			waitpid(child, &status, 0);
+		// Whatever the source's last words caused.
+		Pump({ fConnection.get() }, collect, std::chrono::milliseconds(100));
+		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	}
+
+	DisplayWindow* fTarget = nullptr;
+	int fAsked = 0;
+	BPoint fLastAsked;
+};
+
+TEST_F(Drop, FilesDroppedOnAnAcceptingPointArriveWithThatPoint)
+{
+	Paths paths = { "/tmp/plain", "/tmp/with space", "/tmp/\xc3\xbc" "ber", "/tmp/100%" };
+	std::vector<std::string> arguments = { "350", "320" };
+	arguments.insert(arguments.end(), paths.begin(), paths.end());
+	std::vector<DisplayEvent> drops;
+	EXPECT_EQ(DropFromOutside(arguments, &drops), 0);
+	ASSERT_EQ(drops.size(), 1u);
+	EXPECT_EQ(drops[0].window, fTarget->Id());
+	EXPECT_EQ(drops[0].paths, paths);
+	EXPECT_EQ(drops[0].screenWhere, BPoint(350, 320));
+	EXPECT_EQ(drops[0].where, BPoint(50, 20));
+	EXPECT_TRUE(drops[0].message.empty());
+	EXPECT_GE(fAsked, 1);
+}
+
+TEST_F(Drop, ARefusedPointGetsNothing)
+{
+	std::vector<DisplayEvent> drops;
+	EXPECT_EQ(DropFromOutside({ "450", "320", "/tmp/a" }, &drops), 2);
+	EXPECT_TRUE(drops.empty());
+	EXPECT_GE(fAsked, 1);
+}
+
+TEST_F(Drop, LargeListsComeInPieces)
+{
+	Paths paths;
+	std::vector<std::string> arguments = { "--incr", "310", "390" };
+	for (int i = 0; i < 40; i++) {
+		paths.push_back("/tmp/a rather long folder name to make the list big/file " + std::to_string(i));
+		arguments.push_back(paths.back());
+	}
+	// And a URI for another machine, which is left out.
+	arguments.push_back("file://elsewhere.example/tmp/x");
+	std::vector<DisplayEvent> drops;
+	EXPECT_EQ(DropFromOutside(arguments, &drops), 0);
+	ASSERT_EQ(drops.size(), 1u);
+	EXPECT_EQ(drops[0].paths, paths);
+	EXPECT_EQ(drops[0].where, BPoint(10, 90));
+}
+
+// The platform's own windows: one drags, the other (on its own connection,
+// as in another BWindow's thread) receives.
+TEST_F(Drop, OwnWindowsPreferTheMessageAndFallBackToFiles)
+{
+	status_t status;
+	std::unique_ptr<DisplayConnection> sourceConnection = OpenDisplayConnection(&status);
+	ASSERT_NE(sourceConnection, nullptr);
+	WindowSpec spec;
+	spec.frame = BRect(50, 300, 149, 399);
+	std::unique_ptr<DisplayWindow> source = sourceConnection->CreateWindow(spec);
+	ShowAndWait(source.get(), sourceConnection.get());
+	std::vector<DisplayConnection*> both = { sourceConnection.get(), fConnection.get() };
+
+	struct Case {
+		DragData data;
+		const char* name;
+	} cases[] = {
+		{ { { "/tmp/one", "/tmp/two words" }, std::string("flattened\0message", 17) }, "with a message" },
+		{ { { "/tmp/one", "/tmp/two words" }, "" }, "files only" },
+	};
+	for (const Case& c : cases) {
+		ASSERT_EQ(testlib::Xdotool("mousemove 100 350 mousedown 1"), 0);
+		ASSERT_TRUE(Pump(both, [](DisplayConnection*, const DisplayEvent& e) {
+			return e.type == DisplayEvent::kMouseDown; })) << c.name;
+		ASSERT_EQ(sourceConnection->StartDrag(source->Id(), c.data), B_OK);
+		EXPECT_TRUE(sourceConnection->IsDragging());
+
+		fAsked = 0;
+		ASSERT_EQ(testlib::Xdotool("mousemove 320 330 sleep 0.05 mousemove 330 340"), 0);
+		Pump(both, [](DisplayConnection*, const DisplayEvent&) { return false; },
+			std::chrono::milliseconds(2000), [&] { return fLastAsked == BPoint(30, 40); });
+		ASSERT_EQ(fLastAsked, BPoint(30, 40)) << c.name;
+		// Lets the status answering that point reach the source.
+		Pump(both, [](DisplayConnection*, const DisplayEvent&) { return false; },
+			std::chrono::milliseconds(50));
+		ASSERT_EQ(testlib::Xdotool("mouseup 1"), 0);
+
+		DisplayEvent drop;
+		ASSERT_TRUE(Pump(both, [&](DisplayConnection* connection, const DisplayEvent& e) {
+			if (e.type != DisplayEvent::kDrop)
+				return false;
+			EXPECT_EQ(connection, fConnection.get());
+			drop = e;
+			return true;
+		})) << c.name;
+		EXPECT_EQ(drop.screenWhere, BPoint(330, 340)) << c.name;
+		if (c.data.message.empty()) {
+			EXPECT_EQ(drop.paths, c.data.paths) << c.name;
+		} else {
+			EXPECT_EQ(drop.message, c.data.message) << c.name;
+		}
+		// The source finishes once the target says it is done.
+		Pump(both, [](DisplayConnection*, const DisplayEvent&) { return false; },
+			std::chrono::milliseconds(1000), [&] { return !sourceConnection->IsDragging(); });
+		EXPECT_FALSE(sourceConnection->IsDragging()) << c.name;
+	}
+	source.reset();
+}
+
+} // namespace
+} // namespace display_test
