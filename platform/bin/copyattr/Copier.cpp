@@ -1,0 +1,364 @@
+#include "Copier.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr char kUserPrefix[] = "user.";
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+	explicit Descriptor(int fd) : fFd(fd) {}
+	~Descriptor() { if (fFd >= 0) close(fFd); }
+	int Get() const { return fFd; }
+	Descriptor(const Descriptor&) = delete;
+	Descriptor& operator=(const Descriptor&) = delete;
+
+private:
+	int fFd;
+};
+
+std::string child(const std::string& folder, const char* name)
+{
+	return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+unsigned worker_count()
+{
+	unsigned cores = std::thread::hardware_concurrency();
+	return std::clamp(cores, 1u, 4u);
+}
+
+// The attribute names of a node: most nodes have few and need one call.
+bool list_names(int fd, std::vector<char>* names)
+{
+	names->resize(1024);
+	for (;;) {
+		ssize_t size = flistxattr(fd, names->data(), names->size());
+		if (size >= 0) {
+			names->resize(size);
+			return true;
+		}
+		if (errno != ERANGE)
+			return errno == ENOTSUP;
+		size = flistxattr(fd, NULL, 0);
+		if (size < 0)
+			return false;
+		names->resize(size + 1);
+	}
+}
+
+bool read_value(int fd, const char* name, std::vector<char>* value)
+{
+	if (value->size() < 4096)
+		value->resize(4096);
+	for (;;) {
+		ssize_t size = fgetxattr(fd, name, value->data(), value->size());
+		if (size >= 0) {
+			value->resize(size);
+			return true;
+		}
+		if (errno != ERANGE)
+			return false;
+		size = fgetxattr(fd, name, NULL, 0);
+		if (size < 0)
+			return false;
+		value->resize(size);
+	}
+}
+
+} // namespace
+
+Copier::Copier(const CopyOptions& options)
+	: fOptions(options), fQueue(options.data ? worker_count() : 0)
+{
+}
+
+void Copier::Fail(const std::string& path, const char* what, int error)
+{
+	std::string line = "copyattr: " + std::string(what) + " '" + path + "'";
+	if (error != 0)
+		line += std::string(": ") + strerror(error);
+	line += "\n";
+	ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+	(void)written;
+	fFailed = true;
+}
+
+void Copier::Trace(const std::string& source, const std::string& target)
+{
+	if (!fOptions.verbose)
+		return;
+	std::string line = source + " -> " + target + "\n";
+	ssize_t written = write(STDOUT_FILENO, line.data(), line.size());
+	(void)written;
+}
+
+void Copier::CopyXattrs(int in, int out, const std::string& source, const std::string& target)
+{
+	std::vector<char> value;
+	auto copy = [&](const char* name) {
+		if (!read_value(in, name, &value)) {
+			if (errno == ENODATA) {
+				std::string what = std::string("no attribute \"")
+					+ (name + sizeof(kUserPrefix) - 1) + "\" on";
+				Fail(source, what.c_str(), 0);
+			} else
+				Fail(source, "cannot read attributes of", errno);
+			return;
+		}
+		if (fsetxattr(out, name, value.data(), value.size(), 0) != 0)
+			Fail(target, "cannot write attributes to", errno);
+	};
+	if (!fOptions.names.empty()) {
+		for (const std::string& name : fOptions.names)
+			copy((kUserPrefix + name).c_str());
+		return;
+	}
+	std::vector<char> names;
+	if (!list_names(in, &names)) {
+		Fail(source, "cannot list attributes of", errno);
+		return;
+	}
+	for (size_t at = 0; at < names.size(); at += strlen(names.data() + at) + 1) {
+		const char* name = names.data() + at;
+		if (strncmp(name, kUserPrefix, sizeof(kUserPrefix) - 1) == 0)
+			copy(name);
+	}
+}
+
+bool Copier::CopyData(int in, int out, off_t size, const std::string& target)
+{
+	off_t done = 0;
+	while (done < size) {
+		ssize_t moved = copy_file_range(in, NULL, out, NULL, size - done, 0);
+		if (moved == 0)
+			return true;  // the file shrank under us
+		if (moved > 0) {
+			done += moved;
+			continue;
+		}
+		if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP
+			&& errno != EPERM) {
+			Fail(target, "cannot write", errno);
+			return false;
+		}
+		break;  // the kernel will not copy between these two: do it here
+	}
+	static thread_local std::unique_ptr<char[]> buffer(new char[1 << 20]);
+	for (;;) {
+		ssize_t got = read(in, buffer.get(), 1 << 20);
+		if (got == 0)
+			return true;
+		if (got < 0) {
+			Fail(target, "cannot read the source of", errno);
+			return false;
+		}
+		for (ssize_t put = 0; put < got;) {
+			ssize_t wrote = write(out, buffer.get() + put, got - put);
+			if (wrote < 0) {
+				Fail(target, "cannot write", errno);
+				return false;
+			}
+			put += wrote;
+		}
+	}
+}
+
+void Copier::CopyFile(const std::string& source, const std::string& target)
+{
+	Descriptor in(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+	struct stat st;
+	if (in.Get() < 0 || fstat(in.Get(), &st) != 0) {
+		Fail(source, "cannot open", errno);
+		return;
+	}
+	// A new file gets its mode at once (the umask is 0); one that was
+	// already there keeps its old mode through O_TRUNC, so it is set.
+	mode_t mode = st.st_mode & 07777;
+	int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+	bool existed = fd < 0 && errno == EEXIST;
+	if (existed)
+		fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+	Descriptor out(fd);
+	if (out.Get() < 0) {
+		Fail(target, "cannot create", errno);
+		return;
+	}
+	Trace(source, target);
+	if (!CopyData(in.Get(), out.Get(), st.st_size, target))
+		return;
+	CopyXattrs(in.Get(), out.Get(), source, target);
+	if (existed && fchmod(out.Get(), mode) != 0)
+		Fail(target, "cannot set the permissions of", errno);
+	struct timespec times[2] = {st.st_atim, st.st_mtim};
+	if (futimens(out.Get(), times) != 0)
+		Fail(target, "cannot set the times of", errno);
+}
+
+void Copier::CopyLink(const std::string& source, const std::string& target)
+{
+	char link[PATH_MAX];
+	ssize_t length = readlink(source.c_str(), link, sizeof(link) - 1);
+	struct stat st;
+	if (length < 0 || lstat(source.c_str(), &st) != 0) {
+		Fail(source, "cannot read the link", errno);
+		return;
+	}
+	link[length] = '\0';
+	Trace(source, target);
+	if (symlink(link, target.c_str()) != 0
+		&& (errno != EEXIST || unlink(target.c_str()) != 0 || symlink(link, target.c_str()) != 0)) {
+		Fail(target, "cannot create the link", errno);
+		return;
+	}
+	struct timespec times[2] = {st.st_atim, st.st_mtim};
+	if (utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+		Fail(target, "cannot set the times of", errno);
+}
+
+void Copier::CopySpecial(const std::string& source, const std::string& target)
+{
+	struct stat st;
+	if (lstat(source.c_str(), &st) != 0) {
+		Fail(source, "cannot read", errno);
+		return;
+	}
+	Trace(source, target);
+	if (mknod(target.c_str(), st.st_mode, st.st_rdev) != 0) {
+		Fail(target, "cannot create", errno);
+		return;
+	}
+	struct timespec times[2] = {st.st_atim, st.st_mtim};
+	if (utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+		Fail(target, "cannot set the times of", errno);
+}
+
+void Copier::CopyFolder(const std::string& source, const std::string& target)
+{
+	Descriptor in(open(source.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+	Folder folder;
+	folder.path = target;
+	if (in.Get() < 0 || fstat(in.Get(), &folder.st) != 0) {
+		Fail(source, "cannot open the folder", errno);
+		return;
+	}
+	Trace(source, target);
+	if (mkdir(target.c_str(), 0700) != 0 && errno != EEXIST) {
+		Fail(target, "cannot create the folder", errno);
+		return;
+	}
+	{
+		Descriptor out(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+		if (out.Get() < 0) {
+			Fail(target, "cannot open the folder", errno);
+			return;
+		}
+		CopyXattrs(in.Get(), out.Get(), source, target);
+	}
+	fFolders.push_back(folder);
+	DIR* dir = fdopendir(dup(in.Get()));
+	if (dir == NULL) {
+		Fail(source, "cannot read the folder", errno);
+		return;
+	}
+	while (dirent* entry = readdir(dir)) {
+		const char* name = entry->d_name;
+		if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+			continue;
+		CopyNode(child(source, name), child(target, name), entry->d_type);
+	}
+	closedir(dir);
+}
+
+void Copier::CopyNode(const std::string& source, const std::string& target, unsigned char kind)
+{
+	if (kind == DT_UNKNOWN) {
+		struct stat st;
+		if (lstat(source.c_str(), &st) != 0) {
+			Fail(source, "cannot read", errno);
+			return;
+		}
+		kind = IFTODT(st.st_mode);
+	}
+	switch (kind) {
+		case DT_DIR:
+			if (fOptions.recursive)
+				CopyFolder(source, target);
+			else
+				Fail(source, "not copying (a folder, and no -r)", 0);
+			break;
+		case DT_REG:
+			fQueue.Push([this, source, target] { CopyFile(source, target); });
+			break;
+		case DT_LNK:
+			CopyLink(source, target);
+			break;
+		default:
+			CopySpecial(source, target);
+			break;
+	}
+}
+
+void Copier::CopyTree(const std::string& source, const std::string& target)
+{
+	CopyNode(source, target, DT_UNKNOWN);
+}
+
+void Copier::CopyAttributes(const std::string& source, const std::string& target)
+{
+	Descriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+	if (in.Get() < 0) {
+		Fail(source, "cannot open", errno);
+		return;
+	}
+	Descriptor out(open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+	if (out.Get() < 0) {
+		Fail(target, "cannot open", errno);
+		return;
+	}
+	Trace(source, target);
+	CopyXattrs(in.Get(), out.Get(), source, target);
+	struct stat st;
+	if (!fOptions.recursive || fstat(in.Get(), &st) != 0 || !S_ISDIR(st.st_mode))
+		return;
+	DIR* dir = fdopendir(dup(in.Get()));
+	if (dir == NULL)
+		return;
+	while (dirent* entry = readdir(dir)) {
+		const char* name = entry->d_name;
+		struct stat there;
+		if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0
+			|| fstatat(out.Get(), name, &there, AT_SYMLINK_NOFOLLOW) != 0
+			|| entry->d_type == DT_LNK || S_ISLNK(there.st_mode))
+			continue;
+		CopyAttributes(child(source, name), child(target, name));
+	}
+	closedir(dir);
+}
+
+bool Copier::Finish()
+{
+	fQueue.Drain();
+	// Deepest first, each after everything inside it is complete, since
+	// creating entries in a folder changes its times.
+	for (auto folder = fFolders.rbegin(); folder != fFolders.rend(); ++folder) {
+		struct timespec times[2] = {folder->st.st_atim, folder->st.st_mtim};
+		if (chmod(folder->path.c_str(), folder->st.st_mode & 07777) != 0)
+			Fail(folder->path, "cannot set the permissions of", errno);
+		if (utimensat(AT_FDCWD, folder->path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+			Fail(folder->path, "cannot set the times of", errno);
+	}
+	fFolders.clear();
+	return !fFailed;
+}

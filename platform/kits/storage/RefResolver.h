@@ -1,0 +1,31 @@
+// How an entry_ref's folder is found again from its (device, inode) pair.
+//
+// Linux cannot open a folder by inode without privileges, so every team
+// keeps a table from (device, directory inode) to the folder's path. It is
+// filled wherever a ref is made from a path, and when a flattened ref arrives
+// from another team: the flattened form carries the folder's path beside the
+// numbers, and the receiver checks with stat() that the path still names that
+// very folder before it believes it.
+#ifndef STORAGE_REF_RESOLVER_H
+#define STORAGE_REF_RESOLVER_H
+
+#include <SupportDefs.h>
+
+#include <string>
+
+namespace be::storage {
+
+// The path of the folder (device, directory), from the table, or
+// B_ENTRY_NOT_FOUND. A remembered path that no longer names that folder is
+// forgotten. A folder the table does not know is looked for, as a last
+// resort, breadth-first below the mount points of the device (a bounded
+// walk; see RefResolver.cpp), and remembered when found.
+status_t ref_directory_path(dev_t device, ino_t directory, std::string* path);
+
+// Notes that path names the folder (device, directory), after checking it
+// with stat(); a path that does not is ignored (B_MISMATCHED_VALUES).
+status_t ref_remember_directory(dev_t device, ino_t directory, const char* path);
+
+} // namespace be::storage
+
+#endif

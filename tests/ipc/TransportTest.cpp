@@ -1,0 +1,609 @@
+// The transport between teams, tested across real processes
+// (test_ipc_peer, see IpcPeer.cpp for the commands it understands).
+#include "PeerProcess.h"
+#include "ScratchHome.h"
+
+#include "app/ipc/Connection.h"
+#include "app/ipc/Transport.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+using namespace be::ipc;
+
+namespace {
+
+std::vector<uint8> Bytes(const std::string& text)
+{
+	return std::vector<uint8>(text.begin(), text.end());
+}
+
+std::string Text(const std::vector<uint8>& bytes)
+{
+	return std::string(bytes.begin(), bytes.end());
+}
+
+Address TeamAddress(pid_t team)
+{
+	Address address;
+	address.team = team;
+	address.looper = 1;
+	address.handler = 2;
+	return address;
+}
+
+bigtime_t Elapsed(bigtime_t since)
+{
+	return MonotonicMicroseconds() - since;
+}
+
+// What this test team receives, kept in arrival order.
+class Inbox : public Receiver {
+public:
+	struct Item {
+		Incoming message;
+		ReplyChannel channel;
+	};
+
+	void Deliver(Incoming&& message, ReplyChannel&& channel) override
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fItems.push_back({ std::move(message), std::move(channel) });
+		fArrived.notify_all();
+	}
+
+	bool Take(Item* item, int milliseconds = 5000)
+	{
+		std::unique_lock<std::mutex> lock(fLock);
+		if (!fArrived.wait_for(lock, std::chrono::milliseconds(milliseconds),
+				[this] { return !fItems.empty(); })) {
+			return false;
+		}
+		*item = std::move(fItems.front());
+		fItems.pop_front();
+		return true;
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fArrived;
+	std::deque<Item> fItems;
+};
+
+class ServingPeer : public PeerProcess {
+public:
+	ServingPeer() : PeerProcess({ "serve" }) {}
+};
+
+// A client of its own that knows nothing of the frame format's rules.
+int RawConnect(const std::string& path)
+{
+	int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	struct sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+	if (connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0) {
+		close(fd);
+		return -1;
+	}
+	return fd;
+}
+
+int RawConnect(pid_t team)
+{
+	std::string path;
+	if (TeamSocketPath(team, &path) != B_OK)
+		return -1;
+	return RawConnect(path);
+}
+
+std::vector<uint8> EncodedRequest(const std::string& payload)
+{
+	FrameHeader header;
+	header.flags = kWantsReply;
+	header.requestId = 1;
+	header.payloadLength = uint32(payload.size());
+	std::vector<uint8> bytes(kFrameHeaderSize);
+	EncodeFrameHeader(header, bytes.data());
+	bytes.insert(bytes.end(), payload.begin(), payload.end());
+	return bytes;
+}
+
+// True when the other end closes without sending anything back.
+bool ClosedWithoutAnswer(int fd)
+{
+	struct timeval limit = { 5, 0 };
+	setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+	char byte;
+	ssize_t got = recv(fd, &byte, 1, 0);
+	return got == 0 || (got < 0 && errno == ECONNRESET);
+}
+
+} // namespace
+
+TEST(FrameTest, HeaderSurvivesEncodingAndBrokenHeadersAreRefused)
+{
+	FrameHeader header;
+	header.kind = FrameKind::kReply;
+	header.flags = kWantsReply | kHasReplyTarget;
+	header.requestId = 0x0102030405060708ull;
+	header.looper = -7;
+	header.handler = 123456;
+	header.replyTo = { 4242, 5, -2 };
+	header.payloadLength = kMaxPayloadSize;
+	uint8 bytes[kFrameHeaderSize];
+	EncodeFrameHeader(header, bytes);
+	EXPECT_EQ(bytes[0], 'B');
+	EXPECT_EQ(bytes[8], 0x08) << "little-endian request id";
+	FrameHeader decoded;
+	ASSERT_EQ(DecodeFrameHeader(bytes, &decoded), B_OK);
+	EXPECT_EQ(decoded.kind, header.kind);
+	EXPECT_EQ(decoded.flags, header.flags);
+	EXPECT_EQ(decoded.requestId, header.requestId);
+	EXPECT_EQ(decoded.looper, -7);
+	EXPECT_EQ(decoded.handler, 123456);
+	EXPECT_EQ(decoded.replyTo.team, 4242);
+	EXPECT_EQ(decoded.replyTo.looper, 5);
+	EXPECT_EQ(decoded.replyTo.handler, -2);
+	EXPECT_EQ(decoded.payloadLength, kMaxPayloadSize);
+
+	const struct {
+		const char* what;
+		size_t offset;
+		uint8 value;
+		status_t expected;
+	} broken[] = {
+		{ "magic", 0, 'X', B_BAD_DATA },
+		{ "version", 4, 2, B_BAD_DATA },
+		{ "kind zero", 5, 0, B_BAD_DATA },
+		{ "kind past the last", 5, 4, B_BAD_DATA },
+		{ "unknown flag", 7, 0x80, B_BAD_DATA },
+		{ "payload above the limit", 36, 0x01, B_BAD_VALUE },
+	};
+	for (const auto& test : broken) {
+		uint8 copy[kFrameHeaderSize];
+		memcpy(copy, bytes, sizeof(copy));
+		copy[test.offset] = test.value;
+		EXPECT_EQ(DecodeFrameHeader(copy, &decoded), test.expected) << test.what;
+	}
+}
+
+TEST(TransportTest, RequestAndReplyBetweenTwoTeams)
+{
+	ServingPeer peer;
+	ASSERT_TRUE(peer.WaitReady());
+	Transport transport;
+
+	std::string everyByte;
+	for (int i = 0; i < (1 << 20); i++)
+		everyByte += char(i * 7 + (i >> 8));
+	const std::string payloads[] = { "", "x", std::string("a\0b\n\xff", 5), everyByte };
+	for (const std::string& payload : payloads) {
+		std::string request = "echo " + payload;
+		Reply reply;
+		ASSERT_EQ(transport.Request(TeamAddress(peer.Pid()), request.data(), request.size(),
+			B_INFINITE_TIMEOUT, 5000000, &reply), B_OK) << payload.size();
+		EXPECT_EQ(reply.kind, FrameKind::kReply);
+		EXPECT_TRUE(Text(reply.payload) == payload) << "a " << payload.size() << "-byte answer";
+
+		// The same through a connection of its own, made for this request.
+		std::unique_ptr<Connection> connection;
+		ASSERT_EQ(Connection::Open(peer.Pid(), 1000000, &connection), B_OK);
+		Reply direct;
+		ASSERT_EQ(connection->Request(TeamAddress(peer.Pid()), request.data(), request.size(),
+			B_INFINITE_TIMEOUT, B_INFINITE_TIMEOUT, &direct), B_OK);
+		EXPECT_TRUE(Text(direct.payload) == payload);
+	}
+
+	std::string socketPath;
+	ASSERT_EQ(TeamSocketPath(peer.Pid(), &socketPath), B_OK);
+	EXPECT_EQ(access(socketPath.c_str(), F_OK), 0);
+	int status = peer.Finish();
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	EXPECT_NE(access(socketPath.c_str(), F_OK), 0) << "a team that exits removes its socket";
+}
+
+TEST(TransportTest, RequestWaitsWhileTheTargetAsksAThirdTeam)
+{
+	ServingPeer middle, last;
+	ASSERT_TRUE(middle.WaitReady());
+	ASSERT_TRUE(last.WaitReady());
+	Transport transport;
+	std::string request = "ask " + std::to_string(last.Pid()) + " hello";
+	Reply reply;
+	ASSERT_EQ(transport.Request(TeamAddress(middle.Pid()), request.data(), request.size(),
+		B_INFINITE_TIMEOUT, 5000000, &reply), B_OK);
+	EXPECT_EQ(Text(reply.payload), "via " + std::to_string(middle.Pid()) + ": hello");
+}
+
+TEST(TransportTest, MessageDroppedUnansweredGivesNoReply)
+{
+	ServingPeer peer;
+	ASSERT_TRUE(peer.WaitReady());
+	Transport transport;
+	Reply reply;
+	reply.kind = FrameKind::kReply;
+	ASSERT_EQ(transport.Request(TeamAddress(peer.Pid()), "drop", 4, B_INFINITE_TIMEOUT,
+		5000000, &reply), B_OK);
+	EXPECT_EQ(reply.kind, FrameKind::kNoReply);
+	EXPECT_TRUE(reply.payload.empty());
+}
+
+TEST(TransportTest, ReplyTimeoutAndLaterRequestsStayInStep)
+{
+	ServingPeer peer;
+	ASSERT_TRUE(peer.WaitReady());
+	Transport transport;
+	Reply reply;
+	bigtime_t start = MonotonicMicroseconds();
+	EXPECT_EQ(transport.Request(TeamAddress(peer.Pid()), "late 300 first", 14,
+		B_INFINITE_TIMEOUT, 200000, &reply), B_TIMED_OUT);
+	bigtime_t waited = Elapsed(start);
+	EXPECT_GE(waited, 190000);
+	EXPECT_LT(waited, 3000000);
+
+	// Zero means: do not wait at all.
+	EXPECT_EQ(transport.Request(TeamAddress(peer.Pid()), "hold", 4, B_INFINITE_TIMEOUT,
+		0, &reply), B_TIMED_OUT);
+
+	// The late answer has come meanwhile; it must never be taken for the
+	// answer to a later request.
+	usleep(200000);
+	ASSERT_EQ(transport.Request(TeamAddress(peer.Pid()), "echo second", 11,
+		B_INFINITE_TIMEOUT, 5000000, &reply), B_OK);
+	EXPECT_EQ(Text(reply.payload), "second");
+}
+
+TEST(TransportTest, DeliveryTimeoutWhenTheTeamStopsReading)
+{
+	ServingPeer peer;
+	ASSERT_TRUE(peer.WaitReady());
+	Transport transport;
+	ASSERT_EQ(transport.Send(TeamAddress(peer.Pid()), "block", 5, 1000000), B_OK);
+	std::string large = "echo " + std::string(8 << 20, 'z');
+	Reply reply;
+	bigtime_t start = MonotonicMicroseconds();
+	EXPECT_EQ(transport.Request(TeamAddress(peer.Pid()), large.data(), large.size(),
+		300000, B_INFINITE_TIMEOUT, &reply), B_TIMED_OUT);
+	EXPECT_LT(Elapsed(start), 3000000);
+	peer.Kill();
+}
+
+TEST(TransportTest, PeerDyingEndsTheWaitAtOnce)
+{
+	const bigtime_t kLongTimeout = 20000000;
+	{
+		ServingPeer peer;
+		ASSERT_TRUE(peer.WaitReady());
+		Transport transport;
+		Reply reply;
+		bigtime_t start = MonotonicMicroseconds();
+		EXPECT_EQ(transport.Request(TeamAddress(peer.Pid()), "die", 3, B_INFINITE_TIMEOUT,
+			kLongTimeout, &reply), B_BAD_PORT_ID);
+		EXPECT_LT(Elapsed(start), 2000000);
+	}
+	{
+		// Killed from outside while it holds the request, with no timeout.
+		ServingPeer peer;
+		ASSERT_TRUE(peer.WaitReady());
+		Transport transport;
+		std::thread killer([&] {
+			usleep(100000);
+			peer.Kill();
+		});
+		Reply reply;
+		bigtime_t start = MonotonicMicroseconds();
+		EXPECT_EQ(transport.Request(TeamAddress(peer.Pid()), "hold", 4, B_INFINITE_TIMEOUT,
+			B_INFINITE_TIMEOUT, &reply), B_BAD_PORT_ID);
+		EXPECT_LT(Elapsed(start), 2000000);
+		killer.join();
+		// And the team is gone for later senders too.
+		EXPECT_EQ(transport.Request(TeamAddress(peer.Pid()), "echo x", 6, 1000000, 1000000,
+			&reply), B_BAD_PORT_ID);
+	}
+}
+
+TEST(TransportTest, AsynchronousMessagesArriveInOrder)
+{
+	ServingPeer peer;
+	ASSERT_TRUE(peer.WaitReady());
+	Transport transport;
+	std::string expected;
+	for (int i = 0; i < 200; i++) {
+		std::string message = "remember " + std::to_string(i);
+		ASSERT_EQ(transport.Send(TeamAddress(peer.Pid()), message.data(), message.size(),
+			B_INFINITE_TIMEOUT), B_OK);
+		expected += std::to_string(i) + ",";
+	}
+	Reply reply;
+	ASSERT_EQ(transport.Request(TeamAddress(peer.Pid()), "recall", 6, B_INFINITE_TIMEOUT,
+		5000000, &reply), B_OK);
+	EXPECT_EQ(Text(reply.payload), expected);
+}
+
+TEST(TransportTest, AsynchronousAnswerReachesTheReplyHandler)
+{
+	ServingPeer peer;
+	ASSERT_TRUE(peer.WaitReady());
+	Inbox inbox;
+	Transport transport;
+	Address replyTo = { getpid(), 7, 9 };
+	EXPECT_EQ(transport.Send(TeamAddress(peer.Pid()), "echo hi", 7, 1000000, &replyTo),
+		B_BAD_HANDLER) << "answers need this team to listen";
+	ASSERT_EQ(transport.Listen(&inbox), B_OK);
+	ASSERT_EQ(transport.Send(TeamAddress(peer.Pid()), "echo hi", 7, 1000000, &replyTo), B_OK);
+	Inbox::Item item;
+	ASSERT_TRUE(inbox.Take(&item));
+	EXPECT_EQ(item.message.kind, FrameKind::kReply);
+	EXPECT_EQ(item.message.looper, 7);
+	EXPECT_EQ(item.message.handler, 9);
+	EXPECT_EQ(item.message.sender, peer.Pid());
+	EXPECT_EQ(Text(item.message.payload), "hi");
+	EXPECT_FALSE(item.channel.IsWaiting());
+}
+
+TEST(TransportTest, ReplyChannelAnswersOnceAndNoReplyWhenDropped)
+{
+	Inbox inbox;
+	Transport transport;
+	ASSERT_EQ(transport.Listen(&inbox), B_OK);
+	Transport client;
+	const Address self = TeamAddress(getpid());
+
+	Reply first;
+	status_t firstStatus = B_ERROR;
+	std::thread asker([&] {
+		firstStatus = client.Request(self, "question", 8, 1000000, 5000000, &first);
+	});
+	Inbox::Item item;
+	ASSERT_TRUE(inbox.Take(&item));
+	EXPECT_TRUE(item.channel.IsWaiting());
+	EXPECT_EQ(item.message.looper, 1);
+	EXPECT_EQ(item.message.handler, 2);
+	EXPECT_EQ(Text(item.message.payload), "question");
+	ReplyChannel copy = item.channel;
+	EXPECT_EQ(copy.Reply("answer", 6), B_OK);
+	EXPECT_EQ(item.channel.Reply("again", 5), B_DUPLICATE_REPLY);
+	EXPECT_EQ(item.channel.NoReply(), B_DUPLICATE_REPLY);
+	asker.join();
+	ASSERT_EQ(firstStatus, B_OK);
+	EXPECT_EQ(first.kind, FrameKind::kReply);
+	EXPECT_EQ(Text(first.payload), "answer");
+
+	Reply second;
+	std::thread dropped([&] {
+		firstStatus = client.Request(self, "ignored", 7, 1000000, 5000000, &second);
+	});
+	ASSERT_TRUE(inbox.Take(&item));
+	item = Inbox::Item();
+	dropped.join();
+	ASSERT_EQ(firstStatus, B_OK);
+	EXPECT_EQ(second.kind, FrameKind::kNoReply);
+
+	// A message sent without any reply target has nowhere to answer.
+	ASSERT_EQ(client.Send(self, "note", 4, 1000000), B_OK);
+	ASSERT_TRUE(inbox.Take(&item));
+	EXPECT_FALSE(item.channel.IsValid());
+	EXPECT_EQ(item.channel.Reply("x", 1), B_BAD_REPLY);
+}
+
+TEST(TransportTest, TeamsThatDoNotListenAreUnreachable)
+{
+	Transport transport;
+	Reply reply;
+	pid_t child = fork();
+	if (child == 0)
+		_exit(0);
+	waitpid(child, nullptr, 0);
+	EXPECT_EQ(transport.Request(TeamAddress(child), "echo", 4, 1000000, 1000000, &reply),
+		B_BAD_PORT_ID) << "a dead team";
+
+	// A socket file left behind by a team that died: refused, then cleared
+	// by the next team that starts listening.
+	std::string stale;
+	ASSERT_EQ(TeamSocketPath(child, &stale), B_OK);
+	int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+	struct sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	strncpy(address.sun_path, stale.c_str(), sizeof(address.sun_path) - 1);
+	ASSERT_EQ(bind(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)), 0);
+	close(fd);
+	EXPECT_EQ(transport.Send(TeamAddress(child), "x", 1, 1000000), B_BAD_PORT_ID);
+	Inbox inbox;
+	ASSERT_EQ(transport.Listen(&inbox), B_OK);
+	EXPECT_NE(access(stale.c_str(), F_OK), 0);
+
+	std::string own;
+	ASSERT_EQ(TeamSocketPath(getpid(), &own), B_OK);
+	struct stat st;
+	ASSERT_EQ(stat(own.c_str(), &st), 0);
+	EXPECT_TRUE(S_ISSOCK(st.st_mode));
+	EXPECT_EQ(st.st_mode & 0777, 0600u);
+	{
+		Transport ending;
+		Inbox other;
+		EXPECT_EQ(ending.Listen(&other), B_OK);
+	}
+	EXPECT_NE(access(own.c_str(), F_OK), 0) << "the socket goes with its transport";
+}
+
+TEST(TransportTest, BrokenFramesCloseOnlyTheirConnection)
+{
+	ServingPeer peer;
+	ASSERT_TRUE(peer.WaitReady());
+	Transport transport;
+	// Stays open across the broken ones and must keep working.
+	std::unique_ptr<Connection> bystander;
+	ASSERT_EQ(Connection::Open(peer.Pid(), 1000000, &bystander), B_OK);
+
+	std::vector<uint8> good = EncodedRequest("echo x");
+	std::vector<uint8> badMagic = good;
+	badMagic[1] ^= 0xff;
+	std::vector<uint8> oversized = good;
+	oversized[36] = 0x01;
+	oversized[38] = 0x00;
+	oversized[39] = 0x01;
+	std::vector<uint8> badKind = good;
+	badKind[5] = 0x7f;
+	const struct {
+		const char* what;
+		std::vector<uint8> bytes;
+		const char* logged;
+	} cases[] = {
+		{ "garbage", Bytes(std::string(200, '\x5a')), "malformed" },
+		{ "wrong magic", badMagic, "malformed" },
+		{ "unknown kind", badKind, "malformed" },
+		{ "oversized", oversized, "oversized" },
+		{ "cut in the header", std::vector<uint8>(good.begin(), good.begin() + 17), "cut short" },
+		{ "cut in the payload", std::vector<uint8>(good.begin(), good.end() - 2), "cut short" },
+	};
+	for (const auto& test : cases) {
+		int fd = RawConnect(peer.Pid());
+		ASSERT_GE(fd, 0) << test.what;
+		ASSERT_EQ(send(fd, test.bytes.data(), test.bytes.size(), MSG_NOSIGNAL),
+			ssize_t(test.bytes.size()));
+		if (strcmp(test.logged, "cut short") == 0)
+			shutdown(fd, SHUT_WR);
+		EXPECT_TRUE(ClosedWithoutAnswer(fd)) << test.what;
+		close(fd);
+
+		Reply reply;
+		ASSERT_EQ(bystander->Request(TeamAddress(peer.Pid()), "echo alive", 10, 1000000,
+			5000000, &reply), B_OK) << "after " << test.what;
+		EXPECT_EQ(Text(reply.payload), "alive");
+		EXPECT_NE(peer.ErrorOutput().find(test.logged), std::string::npos) << test.what;
+	}
+
+	// The raw client speaking properly is answered.
+	int fd = RawConnect(peer.Pid());
+	ASSERT_EQ(send(fd, good.data(), good.size(), MSG_NOSIGNAL), ssize_t(good.size()));
+	std::vector<uint8> answer(kFrameHeaderSize + 1);
+	ASSERT_EQ(recv(fd, answer.data(), answer.size(), MSG_WAITALL), ssize_t(answer.size()));
+	EXPECT_EQ(answer.back(), 'x');
+	close(fd);
+}
+
+namespace {
+
+// Lets another user reach this team's socket, for as long as it lives.
+class LoosenedFolders {
+public:
+	explicit LoosenedFolders(const std::string& socket)
+	{
+		std::string folder = socket.substr(0, socket.rfind('/'));
+		while (folder.size() >= testlib::ScratchHome().size()) {
+			Loosen(folder, 0711);
+			folder = folder.substr(0, folder.rfind('/'));
+		}
+		Loosen(socket, 0666);
+	}
+	~LoosenedFolders()
+	{
+		for (auto& [path, mode] : fSaved)
+			chmod(path.c_str(), mode);
+	}
+
+private:
+	void Loosen(const std::string& path, mode_t mode)
+	{
+		struct stat st;
+		if (stat(path.c_str(), &st) == 0)
+			fSaved.emplace_back(path, st.st_mode & 07777);
+		chmod(path.c_str(), mode);
+	}
+
+	std::vector<std::pair<std::string, mode_t>> fSaved;
+};
+
+constexpr uid_t kNobody = 65534;
+
+} // namespace
+
+TEST(TransportTest, PeersOfAnotherUserAreRefusedBothWays)
+{
+	if (geteuid() != 0)
+		GTEST_SKIP() << "needs root to run a process as another user";
+	Inbox inbox;
+	Transport transport;
+	ASSERT_EQ(transport.Listen(&inbox), B_OK);
+	std::string ownSocket;
+	ASSERT_EQ(TeamSocketPath(getpid(), &ownSocket), B_OK);
+
+	{
+		// The folders are opened up, so only the credentials check stands
+		// between the other user and this team.
+		LoosenedFolders open(ownSocket);
+		pid_t child = fork();
+		if (child == 0) {
+			if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+				_exit(3);
+			int fd = RawConnect(ownSocket);
+			if (fd < 0)
+				_exit(2);
+			std::vector<uint8> request = EncodedRequest("from nobody");
+			// Refused before the write goes through is refused all the same.
+			send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+			_exit(ClosedWithoutAnswer(fd) ? 0 : 1);
+		}
+		int status = -1;
+		waitpid(child, &status, 0);
+		ASSERT_TRUE(WIFEXITED(status));
+		EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not connect, 1: was served";
+	}
+	Inbox::Item item;
+	EXPECT_FALSE(inbox.Take(&item, 200)) << "nothing of the other user's got through";
+
+	// Our own user still gets through.
+	Transport client;
+	ASSERT_EQ(client.Send(TeamAddress(getpid()), "ours", 4, 1000000), B_OK);
+	ASSERT_TRUE(inbox.Take(&item));
+	EXPECT_EQ(Text(item.message.payload), "ours");
+
+	// The other way round: a listener of the other user is not talked to.
+	std::string folder = testlib::MakeScratchDir("foreign");
+	chmod(testlib::ScratchHome().c_str(), 0711);
+	chmod(folder.c_str(), 0777);
+	std::string foreign = folder + "/socket";
+	int ready[2];
+	ASSERT_EQ(pipe(ready), 0);
+	pid_t child = fork();
+	if (child == 0) {
+		if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+			_exit(3);
+		int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+		struct sockaddr_un address = {};
+		address.sun_family = AF_UNIX;
+		strncpy(address.sun_path, foreign.c_str(), sizeof(address.sun_path) - 1);
+		if (bind(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0
+			|| listen(fd, 4) != 0) {
+			_exit(4);
+		}
+		if (write(ready[1], "r", 1) != 1)
+			_exit(5);
+		pause();
+		_exit(0);
+	}
+	char byte = 0;
+	ASSERT_EQ(read(ready[0], &byte, 1), 1);
+	std::unique_ptr<Connection> connection;
+	EXPECT_EQ(Connection::OpenPath(foreign, child, 1000000, &connection), B_PERMISSION_DENIED);
+	EXPECT_FALSE(connection);
+	kill(child, SIGKILL);
+	waitpid(child, nullptr, 0);
+	close(ready[0]);
+	close(ready[1]);
+	chmod(testlib::ScratchHome().c_str(), 0700);
+}

@@ -1,0 +1,5 @@
+// Carries app.rdef; its code does nothing.
+int main()
+{
+	return 0;
+}

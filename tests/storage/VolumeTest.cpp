@@ -1,0 +1,133 @@
+// BVolume and BVolumeRoster on the machine's real mounts, and on a ramfs
+// (which keeps no xattrs) when the test may mount one.
+#include <Directory.h>
+#include <Entry.h>
+#include <Node.h>
+#include <Volume.h>
+#include <VolumeRoster.h>
+#include <TypeConstants.h>
+
+#include <gtest/gtest.h>
+
+#include "ScratchHome.h"
+#include "StorageTestSupport.h"
+
+#include <sys/mount.h>
+
+#include <set>
+#include <string>
+
+using namespace storage_test;
+
+namespace {
+
+dev_t DeviceOf(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 ? st.st_dev : dev_t(-1);
+}
+
+TEST(VolumeTest, RosterListsEachDeviceOnce)
+{
+	BVolumeRoster roster;
+	std::set<dev_t> seen;
+	BVolume volume;
+	status_t status;
+	bool sawRoot = false;
+	while ((status = roster.GetNextVolume(&volume)) == B_OK) {
+		EXPECT_TRUE(seen.insert(volume.Device()).second) << "device listed twice: " << volume.Device();
+		BDirectory root;
+		ASSERT_EQ(B_OK, volume.GetRootDirectory(&root));
+		node_ref rootNode;
+		ASSERT_EQ(B_OK, root.GetNodeRef(&rootNode));
+		EXPECT_EQ(volume.Device(), rootNode.device);
+		sawRoot = sawRoot || volume.Device() == DeviceOf("/");
+	}
+	EXPECT_EQ(B_BAD_VALUE, status);
+	EXPECT_EQ(B_BAD_VALUE, roster.GetNextVolume(&volume));
+	EXPECT_TRUE(sawRoot);
+	EXPECT_TRUE(seen.count(DeviceOf("/proc"))) << "every mount, virtual ones too";
+
+	roster.Rewind();
+	ASSERT_EQ(B_OK, roster.GetNextVolume(&volume));
+	EXPECT_TRUE(seen.count(volume.Device()));
+}
+
+TEST(VolumeTest, BootVolumeHoldsHomeAndKeepsAttributes)
+{
+	BVolumeRoster roster;
+	BVolume boot;
+	ASSERT_EQ(B_OK, roster.GetBootVolume(&boot));
+	EXPECT_EQ(DeviceOf(testlib::ScratchHome()), boot.Device());
+	EXPECT_TRUE(boot.KnowsAttr());
+	EXPECT_TRUE(boot.KnowsMime());
+	EXPECT_FALSE(boot.KnowsQuery());
+	EXPECT_TRUE(boot.IsPersistent());
+	EXPECT_GT(boot.Capacity(), 0);
+	EXPECT_GE(boot.Capacity(), boot.FreeBytes());
+	char name[B_FILE_NAME_LENGTH] = {};
+	ASSERT_EQ(B_OK, boot.GetName(name));
+	EXPECT_NE('\0', name[0]);
+	EXPECT_EQ(boot, BVolume(boot.Device()));
+
+	BVolume proc(DeviceOf("/proc"));
+	ASSERT_EQ(B_OK, proc.InitCheck());
+	EXPECT_FALSE(proc.IsPersistent());
+	EXPECT_NE(boot, proc);
+
+	BVolume none(dev_t(-2));
+	EXPECT_EQ(B_BAD_VALUE, none.InitCheck());
+	EXPECT_FALSE(none.KnowsAttr());
+	BDirectory dir;
+	EXPECT_EQ(B_BAD_VALUE, none.GetRootDirectory(&dir));
+}
+
+// Mounts a ramfs for the test and unmounts it afterwards.
+class RamfsTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		fPoint = testlib::MakeScratchDir("ramfs");
+		if (!RunningAsRoot())
+			GTEST_SKIP() << "not root: cannot mount a ramfs";
+		if (mount("none", fPoint.c_str(), "ramfs", 0, NULL) != 0)
+			GTEST_SKIP() << "mounting a ramfs failed: " << strerror(errno);
+		fMounted = true;
+	}
+	void TearDown() override
+	{
+		if (fMounted)
+			umount2(fPoint.c_str(), MNT_DETACH);
+	}
+	std::string fPoint;
+	bool fMounted = false;
+};
+
+TEST_F(RamfsTest, AVolumeWithoutAttributes)
+{
+	BVolume volume(DeviceOf(fPoint));
+	ASSERT_EQ(B_OK, volume.InitCheck());
+	EXPECT_FALSE(volume.KnowsAttr());
+	EXPECT_FALSE(volume.IsPersistent());
+	BDirectory root;
+	ASSERT_EQ(B_OK, volume.GetRootDirectory(&root));
+	EXPECT_TRUE(root.IsRootDirectory());
+
+	WriteFile(fPoint + "/file");
+	BNode node((fPoint + "/file").c_str());
+	ASSERT_EQ(B_OK, node.InitCheck());
+	EXPECT_EQ(B_UNSUPPORTED, node.WriteAttr("a", B_RAW_TYPE, 0, "x", 1));
+	char buffer[4];
+	EXPECT_EQ(B_UNSUPPORTED, node.ReadAttr("a", B_RAW_TYPE, 0, buffer, 4));
+	char name[B_ATTR_NAME_LENGTH];
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, node.GetNextAttrName(name)) << "simply no attributes";
+
+	BVolumeRoster roster;
+	BVolume listed;
+	bool found = false;
+	while (roster.GetNextVolume(&listed) == B_OK)
+		found = found || listed == volume;
+	EXPECT_TRUE(found);
+}
+
+} // namespace
