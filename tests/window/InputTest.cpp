@@ -1,0 +1,155 @@
+// Mouse and keyboard from XTEST (xdotool) to the views, and shortcuts.
+#include "WindowFixture.h"
+
+#include <InterfaceDefs.h>
+#include <Messenger.h>
+
+namespace window_test {
+namespace {
+
+// Views nested two deep in a window at (100, 100).
+class InputTest : public WindowTest {
+protected:
+	void SetUp() override
+	{
+		WindowTest::SetUp();
+		if (IsSkipped())
+			return;
+		fWindow = Open<RecordingWindow>(BRect(100, 100, 299, 299), "Input", &fJournal);
+		Locked(fWindow, [&] {
+			fOuter = new RecordingView(BRect(20, 20, 179, 179), "outer", &fJournal);
+			fInner = new RecordingView(BRect(30, 40, 79, 89), "inner", &fJournal);
+			fOuter->AddChild(fInner);
+			fWindow->AddChild(fOuter);
+		});
+		Show(fWindow);
+	}
+
+	RecordingWindow* fWindow = nullptr;
+	RecordingView* fOuter = nullptr;
+	RecordingView* fInner = nullptr;
+};
+
+TEST_F(InputTest, ClickReachesTheDeepestViewInItsCoordinates)
+{
+	ASSERT_EQ(testlib::Xdotool("mousemove 155 167 click 1"), 0);
+	BMessage down, up;
+	ASSERT_TRUE(fJournal.Wait("inner", B_MOUSE_DOWN, &down));
+	ASSERT_TRUE(fJournal.Wait("inner", B_MOUSE_UP, &up));
+	EXPECT_EQ(Point(down, "where"), BPoint(5, 7));
+	EXPECT_EQ(Int32(down, "buttons", 0), B_PRIMARY_MOUSE_BUTTON);
+	EXPECT_EQ(Int32(down, "clicks", 0), 1);
+	EXPECT_TRUE(down.HasInt64("when"));
+	EXPECT_TRUE(down.HasInt32("modifiers"));
+	EXPECT_EQ(Point(up, "where"), BPoint(5, 7));
+	EXPECT_EQ(Int32(up, "buttons", -1), 0);
+	EXPECT_FALSE(fJournal.Find("outer", B_MOUSE_DOWN)) << "only the deepest view";
+
+	fJournal.Clear();
+	ASSERT_EQ(testlib::Xdotool("mousemove 125 126 click 3"), 0);
+	ASSERT_TRUE(fJournal.Wait("outer", B_MOUSE_DOWN, &down));
+	EXPECT_EQ(Point(down, "where"), BPoint(5, 6));
+	EXPECT_EQ(Int32(down, "buttons", 0), B_SECONDARY_MOUSE_BUTTON);
+}
+
+TEST_F(InputTest, MovesSayWhenTheyEnterAndLeaveAView)
+{
+	ASSERT_EQ(testlib::Xdotool("mousemove 125 125"), 0);
+	ASSERT_TRUE(fJournal.Wait("outer", B_MOUSE_MOVED));
+	fJournal.Clear();
+	ASSERT_EQ(testlib::Xdotool("mousemove 155 167"), 0);
+	BMessage moved;
+	ASSERT_TRUE(fJournal.Wait("inner", B_MOUSE_MOVED, &moved));
+	EXPECT_EQ(Int32(moved, "be:transit", -1), B_ENTERED_VIEW);
+	EXPECT_EQ(Point(moved, "where"), BPoint(5, 7));
+	ASSERT_TRUE(fJournal.Wait("outer", B_MOUSE_MOVED, &moved));
+	EXPECT_EQ(Int32(moved, "be:transit", -1), B_EXITED_VIEW);
+	fJournal.Clear();
+	ASSERT_EQ(testlib::Xdotool("mousemove 156 167"), 0);
+	ASSERT_TRUE(fJournal.Wait("inner", B_MOUSE_MOVED, &moved));
+	EXPECT_EQ(Int32(moved, "be:transit", -1), B_INSIDE_VIEW);
+}
+
+TEST_F(InputTest, GetMouseAfterAWarp)
+{
+	ASSERT_EQ(testlib::Xdotool("mousemove 160 170"), 0);
+	ASSERT_TRUE(fJournal.Wait("inner", B_MOUSE_MOVED));
+	BPoint where;
+	uint32 buttons = 99;
+	Locked(fWindow, [&] { fInner->GetMouse(&where, &buttons); });
+	EXPECT_EQ(where, BPoint(10, 10));
+	EXPECT_EQ(buttons, 0u);
+	Locked(fWindow, [&] { fOuter->GetMouse(&where, &buttons, false); });
+	EXPECT_EQ(where, BPoint(40, 50));
+}
+
+TEST_F(InputTest, KeysGoToTheFocusView)
+{
+	Locked(fWindow, [&] { fInner->MakeFocus(); });
+	Locked(fWindow, [&] {
+		EXPECT_TRUE(fInner->IsFocus());
+		EXPECT_EQ(fWindow->CurrentFocus(), fInner);
+	});
+	ASSERT_EQ(testlib::Xdotool("mousemove 150 150 key a"), 0);
+	BMessage key;
+	ASSERT_TRUE(fJournal.Wait("inner", B_KEY_DOWN, &key));
+	EXPECT_EQ(String(key, "bytes"), "a");
+	EXPECT_EQ(Int8(key, "byte"), 'a');
+	EXPECT_EQ(Int32(key, "raw_char", 0), 'a');
+	EXPECT_TRUE(key.HasInt32("key"));
+	EXPECT_EQ(Int32(key, "modifiers", -1) & (B_SHIFT_KEY | B_COMMAND_KEY), 0);
+	EXPECT_FALSE(fJournal.Find("outer", B_KEY_DOWN));
+
+	Locked(fWindow, [&] { fOuter->MakeFocus(); });
+	Locked(fWindow, [&] { EXPECT_FALSE(fInner->IsFocus()); });
+	fJournal.Clear();
+	ASSERT_EQ(testlib::Xdotool("key shift+b"), 0);
+	ASSERT_TRUE(fJournal.Wait("outer", B_KEY_DOWN, &key));
+	EXPECT_EQ(String(key, "bytes"), "B");
+	EXPECT_TRUE(Int32(key, "modifiers", 0) & B_SHIFT_KEY);
+}
+
+TEST_F(InputTest, CommandQAsksTheApplicationToQuit)
+{
+	ASSERT_EQ(testlib::Xdotool("mousemove 150 150 key alt+q"), 0);
+	BMessage quit;
+	ASSERT_TRUE(AppJournal().Wait("application", B_QUIT_REQUESTED, &quit));
+	EXPECT_TRUE(Flag(quit, "shortcut"));
+	EXPECT_FALSE(fJournal.Find("window", B_QUIT_REQUESTED)) << "the window is not asked";
+}
+
+TEST_F(InputTest, ShortcutsReachTheirTargetAndCanBeRemoved)
+{
+	Locked(fWindow, [&] {
+		fWindow->AddShortcut('K', B_COMMAND_KEY, new BMessage('kkkk'));
+		fWindow->AddShortcut('K', B_COMMAND_KEY | B_SHIFT_KEY, new BMessage('KKKK'), fOuter);
+		EXPECT_TRUE(fWindow->HasShortcut('k', B_COMMAND_KEY));
+	});
+	ASSERT_EQ(testlib::Xdotool("mousemove 150 150 key alt+k alt+shift+k"), 0);
+	EXPECT_TRUE(fJournal.Wait("window", 'kkkk')) << "no focus view: to the window";
+	EXPECT_TRUE(fJournal.Wait("outer", 'KKKK'));
+	EXPECT_FALSE(fJournal.Find("window", B_KEY_DOWN));
+
+	Locked(fWindow, [&] {
+		fWindow->RemoveShortcut('k', B_COMMAND_KEY);
+		fInner->MakeFocus();
+	});
+	fJournal.Clear();
+	ASSERT_EQ(testlib::Xdotool("key alt+k"), 0);
+	BMessage key;
+	ASSERT_TRUE(fJournal.Wait("inner", B_KEY_DOWN, &key)) << "no shortcut: a plain key";
+	EXPECT_TRUE(Int32(key, "modifiers", 0) & B_COMMAND_KEY);
+	EXPECT_FALSE(fJournal.Find("window", 'kkkk'));
+}
+
+TEST_F(InputTest, CommandWClosesTheWindow)
+{
+	BMessenger messenger(fWindow);
+	ASSERT_EQ(testlib::Xdotool("mousemove 150 150 key alt+w"), 0);
+	ASSERT_TRUE(fJournal.Wait("window", B_QUIT_REQUESTED));
+	EXPECT_TRUE(Eventually([&] { return !messenger.IsValid(); }));
+	Forget(fWindow);
+}
+
+} // namespace
+} // namespace window_test
