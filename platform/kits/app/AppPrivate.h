@@ -1,0 +1,42 @@
+// What other kits may do to the application beyond its public interface.
+#ifndef APP_APP_PRIVATE_H
+#define APP_APP_PRIVATE_H
+
+#include <Application.h>
+#include <Message.h>
+
+#include <memory>
+#include <vector>
+
+namespace be::app {
+
+// The loopers that BApplication treats as its windows: asked in
+// QuitRequested, counted and addressed by the "Window" property. The
+// interface kit adds each window when it is made and removes it when it
+// goes. Windows are kept in the order they were added.
+void application_add_window(BLooper* window);
+void application_remove_window(BLooper* window);
+int32 application_count_windows();
+// The window at index, or null.
+BLooper* application_window_at(int32 index);
+
+// The application registry's part in an application's life: called in the
+// BApplication constructor (once be_app is set) and destructor. Started may
+// add launch messages, delivered before B_READY_TO_RUN after the argv
+// message, and may fail (the constructor's error, B_ALREADY_RUNNING for a
+// single-launch application already running, say).
+class ApplicationHooks {
+public:
+	virtual ~ApplicationHooks() = default;
+
+	virtual status_t Started(BApplication* application, const char* signature,
+		std::vector<std::unique_ptr<BMessage>>* launchMessages) = 0;
+	virtual void Stopped(BApplication* application) = 0;
+};
+
+// Not taken over.
+void set_application_hooks(ApplicationHooks* hooks);
+
+} // namespace be::app
+
+#endif

@@ -1,0 +1,102 @@
+#include "app/LooperCore.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace be::app {
+
+status_t LooperLock::Lock(bigtime_t timeout)
+{
+	thread_id me = find_thread(NULL);
+	std::unique_lock<std::mutex> guard(fMutex);
+	if (fOwner == me) {
+		fCount++;
+		return B_OK;
+	}
+	auto isFree = [this] { return fCount == 0; };
+	if (timeout == B_INFINITE_TIMEOUT) {
+		fReleased.wait(guard, isFree);
+	} else if (!fReleased.wait_for(guard, std::chrono::microseconds(timeout), isFree)) {
+		return timeout == 0 ? B_WOULD_BLOCK : B_TIMED_OUT;
+	}
+	fOwner = me;
+	fCount = 1;
+	return B_OK;
+}
+
+void LooperLock::Unlock()
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	if (fOwner != find_thread(NULL) || fCount == 0)
+		return;
+	if (--fCount == 0) {
+		fOwner = -1;
+		fReleased.notify_one();
+	}
+}
+
+thread_id LooperLock::Owner() const
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	return fOwner;
+}
+
+int32 LooperLock::Count() const
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	return fCount;
+}
+
+int32 LooperLock::UnlockAll()
+{
+	std::lock_guard<std::mutex> guard(fMutex);
+	if (fOwner != find_thread(NULL))
+		return 0;
+	int32 held = fCount;
+	fCount = 0;
+	fOwner = -1;
+	fReleased.notify_one();
+	return held;
+}
+
+LooperQueue::LooperQueue()
+	: fEvent(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+LooperQueue::~LooperQueue()
+{
+	for (BMessage* message : fMessages)
+		delete message;
+	if (fEvent >= 0)
+		close(fEvent);
+}
+
+void LooperQueue::Push(BMessage* message)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fMessages.push_back(message);
+	if (fMessages.size() == 1) {
+		uint64_t one = 1;
+		[[maybe_unused]] ssize_t written = write(fEvent, &one, sizeof(one));
+	}
+}
+
+BMessage* LooperQueue::Pop()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	if (fMessages.empty())
+		return nullptr;
+	BMessage* message = fMessages.front();
+	fMessages.pop_front();
+	if (fMessages.empty()) {
+		uint64_t count;
+		[[maybe_unused]] ssize_t got = read(fEvent, &count, sizeof(count));
+	}
+	return message;
+}
+
+} // namespace be::app

@@ -1,0 +1,61 @@
+// A program that reports, one line each, the hooks its application gets;
+// with a fake registry that hands over a refs launch message.
+#include <Application.h>
+#include <Entry.h>
+
+#include "app/AppPrivate.h"
+
+#include <stdio.h>
+
+namespace {
+
+class FakeRegistry : public be::app::ApplicationHooks {
+public:
+	status_t Started(BApplication*, const char* signature,
+		std::vector<std::unique_ptr<BMessage>>* launchMessages) override
+	{
+		auto refs = std::make_unique<BMessage>(B_REFS_RECEIVED);
+		entry_ref ref(1, 2, "launched");
+		refs->AddRef("refs", &ref);
+		launchMessages->push_back(std::move(refs));
+		printf("started %s\n", signature);
+		return B_OK;
+	}
+	void Stopped(BApplication*) override { printf("stopped\n"); }
+};
+
+class Probe : public BApplication {
+public:
+	Probe() : BApplication("application/x-vnd.test-launch-probe") {}
+	void ArgvReceived(int32 argc, char** argv) override
+	{
+		printf("argv %d", int(argc));
+		for (int32 i = 1; i < argc; i++)
+			printf(" %s", argv[i]);
+		printf("\n");
+	}
+	void RefsReceived(BMessage* message) override
+	{
+		entry_ref ref;
+		message->FindRef("refs", &ref);
+		printf("refs %s\n", ref.name);
+	}
+	void ReadyToRun() override
+	{
+		printf("ready\n");
+		PostMessage(B_QUIT_REQUESTED);
+	}
+};
+
+} // namespace
+
+int main()
+{
+	FakeRegistry registry;
+	be::app::set_application_hooks(&registry);
+	Probe* probe = new Probe;
+	probe->Run();
+	delete probe;
+	fflush(stdout);
+	return 0;
+}
