@@ -179,13 +179,14 @@ RefParts split_ref_item(const char* data, size_t size)
 }
 
 // The path that came with a ref is passed on as it came (the receiver
-// checks it anyway); only a ref made here is looked up, which may cost a
-// search of its volume.
+// checks it anyway); a ref made here takes its folder's path from the
+// team's table, never from a search of the volume: the receiver can search
+// as well as we can, and flattening must stay cheap.
 std::string ref_path(const RefParts& parts)
 {
 	std::string path(parts.pathHint);
 	if (path.empty()
-		&& be::storage::ref_directory_path(dev_t(parts.device), ino_t(parts.directory), &path) != B_OK)
+		&& be::storage::ref_known_directory_path(dev_t(parts.device), ino_t(parts.directory), &path) != B_OK)
 		path.clear();
 	return path.size() > UINT16_MAX ? std::string() : path;
 }

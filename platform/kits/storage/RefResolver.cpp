@@ -114,25 +114,32 @@ bool find_on_volume(dev_t device, ino_t directory, std::string* path)
 
 } // namespace
 
-status_t ref_directory_path(dev_t device, ino_t directory, std::string* path)
+status_t ref_known_directory_path(dev_t device, ino_t directory, std::string* path)
 {
 	if (path == nullptr)
 		return B_BAD_VALUE;
 	FolderTable& table = folder_table();
-	{
-		std::lock_guard<std::mutex> guard(table.lock);
-		auto it = table.paths.find({device, directory});
-		if (it != table.paths.end()) {
-			if (names_folder(it->second, device, directory)) {
-				*path = it->second;
-				return B_OK;
-			}
-			table.paths.erase(it);
-		}
+	std::lock_guard<std::mutex> guard(table.lock);
+	auto it = table.paths.find({device, directory});
+	if (it == table.paths.end())
+		return B_ENTRY_NOT_FOUND;
+	if (!names_folder(it->second, device, directory)) {
+		table.paths.erase(it);
+		return B_ENTRY_NOT_FOUND;
 	}
+	*path = it->second;
+	return B_OK;
+}
+
+status_t ref_directory_path(dev_t device, ino_t directory, std::string* path)
+{
+	status_t status = ref_known_directory_path(device, directory, path);
+	if (status != B_ENTRY_NOT_FOUND)
+		return status;
 	std::string found;
 	if (!find_on_volume(device, directory, &found))
 		return B_ENTRY_NOT_FOUND;
+	FolderTable& table = folder_table();
 	std::lock_guard<std::mutex> guard(table.lock);
 	table.paths[{device, directory}] = found;
 	*path = std::move(found);

@@ -22,6 +22,11 @@ namespace be::storage {
 // walk; see RefResolver.cpp), and remembered when found.
 status_t ref_directory_path(dev_t device, ino_t directory, std::string* path);
 
+// The same from the table alone, without the walk: for callers that only
+// pass a ref on (flattening), where a slow search would buy nothing the
+// receiver cannot do itself.
+status_t ref_known_directory_path(dev_t device, ino_t directory, std::string* path);
+
 // Notes that path names the folder (device, directory), after checking it
 // with stat(); a path that does not is ignored (B_MISMATCHED_VALUES).
 status_t ref_remember_directory(dev_t device, ino_t directory, const char* path);
