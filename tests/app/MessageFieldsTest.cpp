@@ -26,6 +26,12 @@ struct TypeCase {
 	std::function<bool(const BMessage&, int32 index)> has;
 };
 
+// Names the row in test output instead of dumping its bytes.
+void PrintTo(const TypeCase& row, std::ostream* out)
+{
+	*out << row.label;
+}
+
 template<typename T>
 TypeCase value_case(const char* label, type_code type, std::vector<T> values,
 	status_t (BMessage::*add)(const char*, T),
