@@ -2,9 +2,13 @@
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <unistd.h>
 
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <tuple>
 
 namespace be::interface::x11 {
@@ -12,6 +16,64 @@ namespace be::interface::x11 {
 namespace {
 
 std::mutex sFontLock;
+
+// The system fonts' families, where distributions install them. Opening
+// these directly spares a program fontconfig's start-up (parsing its whole
+// configuration and mapping every cache), which costs more than all the rest
+// of bringing up a window; any other family, or a system without the files,
+// goes through fontconfig.
+struct KnownFamily {
+	std::string_view family;
+	const char* regular;
+	const char* bold;
+};
+
+constexpr KnownFamily kKnownFamilies[] = {
+	{ "DejaVu Sans", "DejaVuSans.ttf", "DejaVuSans-Bold.ttf" },
+	{ "DejaVu Sans Mono", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf" },
+};
+
+constexpr const char* kKnownFolders[] = {
+	"/usr/share/fonts/truetype/dejavu/",
+	"/usr/share/fonts/dejavu/",
+	"/usr/share/fonts/TTF/",
+};
+
+constexpr float kUnhintedBelow = 7.5f;
+
+struct Face {
+	cairo_font_face_t* face = nullptr;
+	bool direct = false;   // opened from its file, without fontconfig
+};
+
+std::string KnownFile(const std::string& family, bool bold)
+{
+	for (const KnownFamily& known : kKnownFamilies) {
+		if (known.family != family)
+			continue;
+		for (const char* folder : kKnownFolders) {
+			std::string path = std::string(folder) + (bold ? known.bold : known.regular);
+			if (access(path.c_str(), R_OK) == 0)
+				return path;
+		}
+	}
+	return std::string();
+}
+
+// Faces live as long as the process, so the library and faces are never
+// freed.
+cairo_font_face_t* OpenFile(const std::string& path)
+{
+	static FT_Library library = nullptr;
+	if (library == nullptr && FT_Init_FreeType(&library) != 0) {
+		library = nullptr;
+		return nullptr;
+	}
+	FT_Face face;
+	if (FT_New_Face(library, path.c_str(), 0, &face) != 0)
+		return nullptr;
+	return cairo_ft_font_face_create_for_ft_face(face, 0);
+}
 
 cairo_font_face_t* MatchFace(const std::string& family, bool bold)
 {
@@ -33,17 +95,27 @@ cairo_font_face_t* MatchFace(const std::string& family, bool bold)
 	return face;
 }
 
-cairo_font_face_t* Face(const std::string& family, bool bold)
+Face FindFace(const std::string& family, bool bold)
 {
-	static std::map<std::pair<std::string, bool>, cairo_font_face_t*> faces;
+	std::string path = KnownFile(family, bold);
+	if (!path.empty()) {
+		if (cairo_font_face_t* face = OpenFile(path))
+			return { face, true };
+	}
+	return { MatchFace(family, bold), false };
+}
+
+const Face& CachedFace(const std::string& family, bool bold)
+{
+	static std::map<std::pair<std::string, bool>, Face> faces;
 	auto key = std::make_pair(family, bold);
 	auto found = faces.find(key);
 	if (found != faces.end())
 		return found->second;
-	return faces[key] = MatchFace(family, bold);
+	return faces[key] = FindFace(family, bold);
 }
 
-cairo_scaled_font_t* MakeScaledFont(cairo_font_face_t* face, float size)
+cairo_scaled_font_t* MakeScaledFont(const Face& face, float size)
 {
 	cairo_matrix_t fontMatrix, identity;
 	cairo_matrix_init_scale(&fontMatrix, size, size);
@@ -52,7 +124,14 @@ cairo_scaled_font_t* MakeScaledFont(cairo_font_face_t* face, float size)
 	// Whole-pixel advances, so that measuring and drawing agree exactly.
 	cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
 	cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-	cairo_scaled_font_t* font = cairo_scaled_font_create(face, &fontMatrix, &identity, options);
+	// Set here, a window's surface cannot change it when drawing; DejaVu's
+	// instructions are poor below 7.5 pixels.
+	if (face.direct) {
+		cairo_font_options_set_hint_style(options,
+			size < kUnhintedBelow ? CAIRO_HINT_STYLE_NONE : CAIRO_HINT_STYLE_FULL);
+	}
+	cairo_scaled_font_t* font = cairo_scaled_font_create(face.face, &fontMatrix, &identity,
+		options);
 	cairo_font_options_destroy(options);
 	return font;
 }
@@ -67,7 +146,7 @@ cairo_scaled_font_t* ScaledFont(const FontSpec& font)
 	auto found = fonts.find(key);
 	if (found != fonts.end())
 		return found->second;
-	return fonts[key] = MakeScaledFont(Face(font.family, font.bold), font.size);
+	return fonts[key] = MakeScaledFont(CachedFace(font.family, font.bold), font.size);
 }
 
 } // namespace be::interface::x11

@@ -6,7 +6,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <cairo-xlib.h>
 #include <unistd.h>
 
 #include <math.h>
@@ -39,6 +38,30 @@ constexpr unsigned long kMotifResize = 2, kMotifMove = 4, kMotifMinimize = 8,
 int PixelSize(float extent)
 {
 	return std::max(1, int(lroundf(extent)) + 1);
+}
+
+// The buffer as Xlib sees it: cairo's RGB24 pixels are 32-bit words in the
+// machine's byte order, red in bits 16-23, as a 24-bit TrueColor visual has
+// them.
+XImage BufferImage(cairo_surface_t* surface, int depth)
+{
+	XImage image = {};
+	image.width = cairo_image_surface_get_width(surface);
+	image.height = cairo_image_surface_get_height(surface);
+	image.format = ZPixmap;
+	image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(surface));
+	image.byte_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+	image.bitmap_unit = 32;
+	image.bitmap_bit_order = image.byte_order;
+	image.bitmap_pad = 32;
+	image.depth = depth;
+	image.bytes_per_line = cairo_image_surface_get_stride(surface);
+	image.bits_per_pixel = 32;
+	image.red_mask = 0xff0000;
+	image.green_mask = 0x00ff00;
+	image.blue_mask = 0x0000ff;
+	XInitImage(&image);
+	return image;
 }
 
 bool IsAscii(const std::string& text)
@@ -78,7 +101,6 @@ X11Window::~X11Window()
 	fConnection.Unregister(this);
 	ReleaseInput();
 	cairo_surface_destroy(fSurface);
-	XFreePixmap(fDisplay, fBuffer);
 	XFreeGC(fDisplay, fCopyContext);
 	XDestroyWindow(fDisplay, fWindow);
 	XFlush(fDisplay);
@@ -157,10 +179,7 @@ void X11Window::_SetWindowManagerHints(const WindowSpec& spec)
 
 void X11Window::_ResizeBuffer(int width, int height)
 {
-	Pixmap buffer = XCreatePixmap(fDisplay, fWindow, width, height,
-		DefaultDepth(fDisplay, DefaultScreen(fDisplay)));
-	cairo_surface_t* surface = cairo_xlib_surface_create(fDisplay, buffer,
-		DefaultVisual(fDisplay, DefaultScreen(fDisplay)), width, height);
+	cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
 	// New area shows the panel colour until the views draw it.
 	cairo_t* context = cairo_create(surface);
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
@@ -171,10 +190,8 @@ void X11Window::_ResizeBuffer(int width, int height)
 		cairo_set_source_surface(context, fSurface, 0, 0);
 		cairo_paint(context);
 		cairo_surface_destroy(fSurface);
-		XFreePixmap(fDisplay, fBuffer);
 	}
 	cairo_destroy(context);
-	fBuffer = buffer;
 	fSurface = surface;
 	fWidth = width;
 	fHeight = height;
@@ -255,8 +272,9 @@ void X11Window::Flush(BRect rect)
 	if (right < left || bottom < top)
 		return;
 	cairo_surface_flush(fSurface);
-	XCopyArea(fDisplay, fBuffer, fWindow, fCopyContext, left, top, right - left + 1,
-		bottom - top + 1, left, top);
+	XImage image = BufferImage(fSurface, DefaultDepth(fDisplay, DefaultScreen(fDisplay)));
+	XPutImage(fDisplay, fWindow, fCopyContext, &image, left, top, left, top, right - left + 1,
+		bottom - top + 1);
 	XFlush(fDisplay);
 }
 

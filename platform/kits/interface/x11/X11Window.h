@@ -1,5 +1,7 @@
-// A top-level X window with a back buffer (a server-side pixmap) that the
-// painter draws on and Flush() copies to the screen.
+// A top-level X window with a back buffer in the program's memory that the
+// painter draws on and Flush() puts on the screen. Drawing client-side spares
+// the round trips cairo's X backend makes to probe the server before its
+// first frame.
 #ifndef BE_INTERFACE_X11_WINDOW_H
 #define BE_INTERFACE_X11_WINDOW_H
 
@@ -43,7 +45,6 @@ private:
 	X11Connection& fConnection;
 	Display* fDisplay;
 	Window fWindow;
-	Pixmap fBuffer = None;
 	cairo_surface_t* fSurface = nullptr;
 	GC fCopyContext;
 	CairoPainter fPainter;
