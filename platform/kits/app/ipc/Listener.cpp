@@ -15,6 +15,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <future>
 #include <vector>
 
 namespace be::ipc {
@@ -109,7 +110,16 @@ status_t Listener::Start()
 	}
 	fSocket = std::move(fd);
 	fWake = std::move(wake);
-	fThread = std::thread([this] { Run(); });
+	// Named before Start returns, so that the name is there for whoever
+	// looks, and the thread's first use of the runtime folder is behind us.
+	std::promise<void> named;
+	std::future<void> isNamed = named.get_future();
+	fThread = std::thread([this, &named] {
+		rename_thread(find_thread(NULL), "team listener");
+		named.set_value();
+		Run();
+	});
+	isNamed.wait();
 	return B_OK;
 }
 

@@ -1,0 +1,228 @@
+// A BApplication's part in the registry: at construction it takes the
+// signature's launch lock, then either gives way to a running instance
+// (hands over its argv and launch messages and ends the process, status 0)
+// or starts listening and registers; at destruction it unregisters.
+#include <AppFileInfo.h>
+#include <Application.h>
+#include <Debug.h>
+
+#include "app/AppLookup.h"
+#include "app/AppPrivate.h"
+#include "app/AppRegistration.h"
+#include "app/HandlerTokens.h"
+#include "app/LaunchArguments.h"
+#include "app/LaunchHandover.h"
+#include "app/MessengerPrivate.h"
+#include "app/RemoteTeams.h"
+#include "kernel/RuntimeDirectory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace be::app {
+namespace {
+
+// Only a team stuck in its constructor keeps the lock this long.
+constexpr bigtime_t kLaunchLockTimeout = 10000000;
+constexpr bigtime_t kForwardTimeout = 5000000;
+constexpr char kSignatureFile[] = "signature";
+
+std::string own_executable()
+{
+	char path[PATH_MAX];
+	ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+	return length > 0 ? std::string(path, size_t(length)) : std::string();
+}
+
+bool signature_folder(const char* signature, std::string* folder)
+{
+	std::string apps, name;
+	if (be::ipc::SignatureFolderName(signature, &name) != B_OK
+		|| be::kernel::runtime_subdirectory("apps", &apps, false) != B_OK) {
+		return false;
+	}
+	*folder = apps + "/" + name;
+	return true;
+}
+
+// The folder's name keeps the signature only in lower case; the exact one
+// is written beside the team entries by the first team to register.
+void remember_signature(const char* signature)
+{
+	std::string folder;
+	struct stat st;
+	if (!signature_folder(signature, &folder) || stat((folder + "/" + kSignatureFile).c_str(), &st) == 0)
+		return;
+	std::string temporary = folder + "/.signature-" + std::to_string(getpid());
+	int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+	if (fd < 0)
+		return;
+	size_t length = strlen(signature);
+	bool written = write(fd, signature, length) == ssize_t(length);
+	close(fd);
+	if (!written || rename(temporary.c_str(), (folder + "/" + kSignatureFile).c_str()) != 0)
+		unlink(temporary.c_str());
+}
+
+std::string unescaped(const std::string& name)
+{
+	std::string result;
+	for (size_t i = 0; i < name.size(); i++) {
+		unsigned int byte;
+		if (name[i] == '%' && i + 2 < name.size() && sscanf(name.c_str() + i + 1, "%2x", &byte) == 1) {
+			result += char(byte);
+			i += 2;
+		} else {
+			result += name[i];
+		}
+	}
+	return result;
+}
+
+std::string read_signature_file(const std::string& path)
+{
+	char buffer[B_MIME_TYPE_LENGTH];
+	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+	if (fd < 0)
+		return std::string();
+	ssize_t got = read(fd, buffer, sizeof(buffer) - 1);
+	close(fd);
+	return got > 0 ? std::string(buffer, size_t(got)) : std::string();
+}
+
+class Registration final : public ApplicationHooks {
+public:
+	status_t Started(BApplication* application, const char* signature,
+		std::vector<std::unique_ptr<BMessage>>* launchMessages) override
+	{
+		be::ipc::UniqueFd launcher;
+		std::vector<std::unique_ptr<BMessage>> handedOver;
+		take_launch_handover(&handedOver, &launcher);
+
+		std::string executable = own_executable();
+		ExecutableIdentity identity;
+		if (read_executable_identity(executable.c_str(), &identity) != B_OK)
+			identity.flags = B_MULTIPLE_LAUNCH;
+
+		be::ipc::LaunchLock lock;
+		if (lock.Lock(signature, kLaunchLockTimeout) != B_OK)
+			_debugPrintf("libbe: team %d: %s: launch lock not taken\n", int(getpid()), signature);
+		be::ipc::RunningApp instance;
+		if (find_blocking_instance(signature, identity.flags, executable.c_str(), &instance))
+			GiveWay(instance.team, handedOver, &launcher);
+
+		status_t status = team_listen();
+		if (status == B_OK) {
+			set_application_token(HandlerAccess::Token(application));
+			status = be::ipc::RegisterApp(signature, getpid(), identity.flags, executable.c_str());
+		}
+		if (status == B_OK)
+			remember_signature(signature);
+		else
+			_debugPrintf("libbe: team %d: %s not registered: %s\n", int(getpid()), signature,
+				strerror(status));
+		fSignature = signature;
+		fRegistered = status == B_OK;
+		lock.Unlock();
+		report_launch_outcome(&launcher, B_OK, getpid());
+		for (std::unique_ptr<BMessage>& message : handedOver)
+			launchMessages->push_back(std::move(message));
+		return B_OK;
+	}
+
+	void Stopped(BApplication*) override
+	{
+		set_application_token(B_NULL_TOKEN);
+		if (fRegistered)
+			be::ipc::UnregisterApp(fSignature.c_str(), getpid());
+		fRegistered = false;
+	}
+
+private:
+	[[noreturn]] static void GiveWay(team_id team,
+		const std::vector<std::unique_ptr<BMessage>>& handedOver, be::ipc::UniqueFd* launcher)
+	{
+		std::unique_ptr<BMessage> argv = argv_message(launch_arguments());
+		std::vector<const BMessage*> messages;
+		if (argv)
+			messages.push_back(argv.get());
+		for (const std::unique_ptr<BMessage>& message : handedOver)
+			messages.push_back(message.get());
+		status_t status = forward_to_instance(team, messages);
+		if (status != B_OK)
+			_debugPrintf("libbe: team %d: could not hand over to team %d: %s\n", int(getpid()),
+				int(team), strerror(status));
+		report_launch_outcome(launcher, B_ALREADY_RUNNING, team);
+		fflush(nullptr);
+		_exit(0);
+	}
+
+	std::string fSignature;
+	bool fRegistered = false;
+};
+
+struct Installer {
+	Installer() { set_application_hooks(new Registration); }
+} sInstaller;
+
+} // namespace
+
+bool find_blocking_instance(const char* signature, uint32 flags, const char* path,
+	be::ipc::RunningApp* instance)
+{
+	std::vector<be::ipc::RunningApp> apps;
+	if (be::ipc::FindRunningApps(signature, &apps) != B_OK)
+		return false;
+	uint32 launch = flags & B_LAUNCH_MASK;
+	for (const be::ipc::RunningApp& app : apps) {
+		if (app.team == getpid())
+			continue;
+		uint32 running = app.flags & B_LAUNCH_MASK;
+		bool blocks = launch == B_EXCLUSIVE_LAUNCH || running == B_EXCLUSIVE_LAUNCH
+			|| (launch == B_SINGLE_LAUNCH && running == B_SINGLE_LAUNCH
+				&& same_file(app.path.c_str(), path));
+		if (blocks) {
+			*instance = app;
+			return true;
+		}
+	}
+	return false;
+}
+
+status_t forward_to_instance(team_id team, const std::vector<const BMessage*>& messages)
+{
+	BMessenger target = application_messenger(team);
+	for (const BMessage* message : messages) {
+		// Nobody here waits for answers (a team giving way ends at once).
+		status_t status = send_message(target, *message, nullptr, kForwardTimeout);
+		if (status != B_OK)
+			return status;
+	}
+	return B_OK;
+}
+
+std::vector<std::string> registered_signatures()
+{
+	std::vector<std::string> signatures;
+	std::string apps;
+	if (be::kernel::runtime_subdirectory("apps", &apps, false) != B_OK)
+		return signatures;
+	DIR* dir = opendir(apps.c_str());
+	if (dir == nullptr)
+		return signatures;
+	while (struct dirent* entry = readdir(dir)) {
+		if (entry->d_name[0] == '.')
+			continue;
+		std::string remembered = read_signature_file(apps + "/" + entry->d_name + "/" + kSignatureFile);
+		signatures.push_back(remembered.empty() ? unescaped(entry->d_name) : remembered);
+	}
+	closedir(dir);
+	return signatures;
+}
+
+} // namespace be::app

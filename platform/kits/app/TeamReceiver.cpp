@@ -1,0 +1,107 @@
+// The receiving side of messaging between teams: frames from the team's
+// listener become messages in the target looper's queue, carrying a reply
+// target that answers over the connection they came on.
+#include <Application.h>
+#include <Debug.h>
+#include <Message.h>
+
+#include "app/MessageData.h"
+#include "app/MessengerPrivate.h"
+#include "app/RemoteTeams.h"
+#include "app/ReplyTarget.h"
+#include "app/ipc/Transport.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+namespace be::app {
+namespace {
+
+std::atomic<int32> sApplicationToken{B_NULL_TOKEN};
+
+// The sender in another team, reached through the channel its frame left.
+// An answer cannot itself wait for an answer between teams: a reply to the
+// reply is dropped, so whoever waits for one gets B_NO_REPLY.
+class RemoteReplyTarget final : public ReplyTarget {
+public:
+	explicit RemoteReplyTarget(be::ipc::ReplyChannel channel) : fChannel(std::move(channel)) {}
+
+	status_t Deliver(const BMessage& reply, std::shared_ptr<ReplyTarget>, bigtime_t timeout) override
+	{
+		std::vector<char> bytes;
+		status_t status = flatten_to(reply, &bytes);
+		if (status != B_OK)
+			return status;
+		return fChannel.Reply(bytes.data(), bytes.size(), timeout);
+	}
+
+	bool IsWaiting() const override { return fChannel.IsWaiting() && !fChannel.WasAnswered(); }
+	bool IsRemote() const override { return true; }
+
+	BMessenger ReturnAddress() const override
+	{
+		be::ipc::Address address = fChannel.ReturnAddress();
+		if (address.team < 0)
+			return BMessenger();
+		return MessengerAccess::Make(address.team, address.looper, address.handler);
+	}
+
+private:
+	be::ipc::ReplyChannel fChannel;
+};
+
+class TeamReceiver final : public be::ipc::Receiver {
+public:
+	void Deliver(be::ipc::Incoming&& incoming, be::ipc::ReplyChannel&& channel) override
+	{
+		// An asynchronous sender never waited: a dropped message is news to nobody.
+		if (incoming.kind == be::ipc::FrameKind::kNoReply)
+			return;
+		auto message = std::make_unique<BMessage>();
+		if (unflatten_from(message.get(), incoming.payload.data(), incoming.payload.size()) != B_OK) {
+			_debugPrintf("libbe: team %d: unreadable message from team %d dropped\n",
+				int(getpid()), int(incoming.sender));
+			return;
+		}
+		int32 looper = incoming.looper == kApplicationToken ? application_token() : incoming.looper;
+		std::shared_ptr<ReplyTarget> replyTarget;
+		if (incoming.kind == be::ipc::FrameKind::kMessage && channel.IsValid())
+			replyTarget = std::make_shared<RemoteReplyTarget>(std::move(channel));
+		// A target that is gone drops the message; its reply target then
+		// tells a waiting sender.
+		deliver_local(MessengerAccess::Make(getpid(), looper, incoming.handler),
+			message.release(), std::move(replyTarget));
+	}
+};
+
+} // namespace
+
+status_t team_listen()
+{
+	be::ipc::Transport& transport = be::ipc::Transport::Default();
+	if (transport.IsListening())
+		return B_OK;
+	// Never destroyed: the listener may call it until the very end.
+	static TeamReceiver* receiver = new TeamReceiver;
+	return transport.Listen(receiver);
+}
+
+void set_application_token(int32 token)
+{
+	sApplicationToken = token;
+}
+
+int32 application_token()
+{
+	return sApplicationToken;
+}
+
+BMessenger application_messenger(team_id team)
+{
+	if (team == getpid())
+		return be_app_messenger;
+	return MessengerAccess::Make(team, kApplicationToken, B_PREFERRED_TOKEN);
+}
+
+} // namespace be::app
