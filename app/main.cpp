@@ -1,0 +1,9 @@
+#include "Nookwrangler.h"
+
+int main()
+{
+	Nookwrangler* application = new Nookwrangler();
+	application->Run();
+	delete application;
+	return 0;
+}

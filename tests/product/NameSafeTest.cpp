@@ -1,0 +1,129 @@
+// Quoted paths must reach a command as exactly one argument, byte for
+// byte, whatever the name holds.
+#include "Nookwrangler.h"
+
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Quoted(const std::string& text)
+{
+	BString quoted(text.c_str());
+	Nookwrangler::NameSafe(&quoted);
+	return std::string(quoted.String(), quoted.Length());
+}
+
+// The arguments that `/bin/sh -c "printf ... <word>"` hands to printf:
+// each one followed by a NUL, so that any other byte comes back as it is.
+std::vector<std::string> ShellArguments(const std::string& words)
+{
+	std::string command = "printf '%s\\0' " + words;
+	int out[2];
+	EXPECT_EQ(pipe(out), 0);
+	pid_t child = fork();
+	if (child == 0) {
+		dup2(out[1], 1);
+		close(out[0]);
+		close(out[1]);
+		execl("/bin/sh", "sh", "-c", command.c_str(), (char*)NULL);
+		_exit(127);
+	}
+	close(out[1]);
+	std::string output;
+	char buffer[4096];
+	ssize_t got;
+	while ((got = read(out[0], buffer, sizeof(buffer))) > 0)
+		output.append(buffer, size_t(got));
+	close(out[0]);
+	int status = 0;
+	waitpid(child, &status, 0);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+
+	std::vector<std::string> arguments;
+	size_t start = 0;
+	for (size_t end; (end = output.find('\0', start)) != std::string::npos; start = end + 1)
+		arguments.push_back(output.substr(start, end - start));
+	EXPECT_EQ(start, output.size()) << "output does not end in a NUL";
+	return arguments;
+}
+
+struct QuotingCase {
+	const char* text;
+	const char* quoted;
+};
+
+const QuotingCase kCases[] = {
+	{"", "\"\""},
+	{"My Folder", "\"My Folder\""},
+	{"cost $HOME \"now\"", "\"cost \\$HOME \\\"now\\\"\""},
+	{"a\\b", "\"a\\\\b\""},
+	{"ends in\\", "\"ends in\\\\\""},
+	{"`rm -rf x`", "\"\\`rm -rf x\\`\""},
+	{"$$", "\"\\$\\$\""},
+	{"\"already quoted\"", "\"\\\"already quoted\\\"\""},
+	{"Bob's & Co; ok", "\"Bob's & Co; ok\""},
+	{"tab\there\nline *?[x] ~ # | < > ( )", "\"tab\there\nline *?[x] ~ # | < > ( )\""},
+	{"Gr\xc3\xbc\xc3\x9f" "e \xff\x80", "\"Gr\xc3\xbc\xc3\x9f" "e \xff\x80\""},
+};
+
+TEST(NameSafe, QuotesTheDocumentedCasesAndTheShellGivesThemBack)
+{
+	for (const QuotingCase& c : kCases) {
+		EXPECT_EQ(Quoted(c.text), c.quoted) << "text: " << c.text;
+		std::vector<std::string> arguments = ShellArguments(Quoted(c.text));
+		ASSERT_EQ(arguments.size(), 1u) << "text: " << c.text;
+		EXPECT_EQ(arguments[0], c.text);
+	}
+}
+
+TEST(NameSafe, AnyByteStringComesBackAsOneArgument)
+{
+	// Heavy in the bytes the shell cares about, with the high half mixed in.
+	const std::string special = "\\\"$`' \n\t;&|*?~#()<>!{}[]=%";
+	std::mt19937 random(20240521);
+	std::uniform_int_distribution<int> kind(0, 2), length(0, 80);
+	std::uniform_int_distribution<int> high(0x80, 0xff), any(1, 0xff);
+
+	// Several quoted texts on one command line, so that a word that leaks
+	// into its neighbour shows as a wrong count.
+	for (int round = 0; round < 60; round++) {
+		std::vector<std::string> texts;
+		std::string words;
+		for (int i = 0; i < 8; i++) {
+			std::string text;
+			for (int n = length(random); n > 0; n--) {
+				switch (kind(random)) {
+					case 0: text += special[random() % special.size()]; break;
+					case 1: text += char(high(random)); break;
+					default: text += char(any(random)); break;
+				}
+			}
+			texts.push_back(text);
+			words += " " + Quoted(text);
+		}
+		EXPECT_EQ(ShellArguments(words), texts);
+	}
+}
+
+TEST(NameSafe, EscapesEachSpecialByteExactlyOnce)
+{
+	std::string text(255, '\0');
+	for (size_t i = 0; i < text.size(); i++)
+		text[i] = "\\\"$`"[i % 4];
+	std::string quoted = Quoted(text);
+	ASSERT_EQ(quoted.size(), 2 * text.size() + 2);
+	for (size_t i = 0; i < text.size(); i++) {
+		EXPECT_EQ(quoted[1 + 2 * i], '\\');
+		EXPECT_EQ(quoted[2 + 2 * i], text[i]);
+	}
+}
+
+} // namespace
