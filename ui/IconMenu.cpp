@@ -66,10 +66,8 @@ void IconMenu::GetContentSize(float* width, float* height)
 		BMenuItem::GetContentSize(width, height);
 		return;
 	}
-	if (width != NULL)
-		*width = icon_rect.right - icon_rect.left;
-	if (height != NULL)
-		*height = icon_rect.bottom - icon_rect.top;
+	*width = icon_rect.right - icon_rect.left;
+	*height = icon_rect.bottom - icon_rect.top;
 }
 
 // Placed in the menu's own coordinates: 8 from its left edge, centred on

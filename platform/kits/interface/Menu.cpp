@@ -59,8 +59,10 @@ std::string shortcut_text(char shortcut, uint32 modifiers)
 
 float MenuAccess::ContentHeight(BMenuItem* item)
 {
+	// Both sizes are always asked for: items written for BeOS fill in both.
+	float width = 0;
 	float height = 0;
-	item->GetContentSize(nullptr, &height);
+	item->GetContentSize(&width, &height);
 	return ceilf(height);
 }
 
@@ -453,7 +455,8 @@ void BMenu::_Layout()
 		float x = kMenuBevel;
 		for (int32 i = 0; BMenuItem* item = ItemAt(i); i++) {
 			float width = 0;
-			item->GetContentSize(&width, nullptr);
+			float height = 0;
+			item->GetContentSize(&width, &height);
 			if (fMaxContentWidth > 0)
 				width = std::min(width, fMaxContentWidth);
 			float itemWidth = fPad.left + ceilf(width) + fPad.right;

@@ -77,11 +77,21 @@ int Distance(rgb_color a, int red, int green, int blue)
 	return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
 }
 
+// The cube's level nearest to a channel's value: the weighted distance is a
+// sum over the channels, so each channel rounds on its own.
+int CubeLevel(int value)
+{
+	return (value + 25) / 51;
+}
+
+// The nearest colour: the cube's entry is found by rounding, the few
+// entries after the cube are compared one by one. Ties go to the lower
+// index, and the cube comes first.
 uint8 Nearest(const color_map& map, int red, int green, int blue)
 {
-	int best = 0;
-	int bestDistance = INT_MAX;
-	for (int i = 0; i < kTransparentIndex; i++) {
+	int best = CubeLevel(red) * 36 + CubeLevel(green) * 6 + CubeLevel(blue);
+	int bestDistance = Distance(map.color_list[best], red, green, blue);
+	for (int i = kCubeSize; i < kTransparentIndex; i++) {
 		int distance = Distance(map.color_list[i], red, green, blue);
 		if (distance < bestDistance) {
 			best = i;
