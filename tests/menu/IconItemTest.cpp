@@ -110,10 +110,11 @@ TEST_F(IconItemTest, IconWhereAskedLabelAfterItHeightFromContentSize)
 	testlib::Image shot;
 	BMenuItem* chosen = RunDriven<BMenuItem*>(
 		[&] {
-			BRect spare = plain->Frame().OffsetByCopy(kWhere.x, kWhere.y);
-			spare.left = spare.right - 3;
-			EXPECT_TRUE(WaitForArea(spare.InsetByCopy(0, 1), Rgb(ui_color(B_MENU_BACKGROUND_COLOR)),
-				&shot));
+			// The window may reach the screen once in its plain background
+			// before the menu draws: wait for the icon itself.
+			BPoint iconAt = icon->Content() + kWhere;
+			BRect iconArea(iconAt, iconAt + BPoint(kIconSide - 1, kIconSide - 1));
+			EXPECT_TRUE(WaitForArea(iconArea, Rgb(kIconColor), &shot));
 			Key("Escape");
 		},
 		[&] { return menu.Go(kWhere, false, true); });

@@ -5,9 +5,9 @@
 
 // The application's list of windows: the platform has no public way yet
 // to walk another thread's windows (BeOS's BApplication::WindowAt).
-#include "app/AppPrivate.h"
 
 #include <Alert.h>
+#include <Application.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <View.h>
@@ -57,8 +57,8 @@ namespace {
 // A shown alert of this team; hidden windows have no thread to answer.
 BAlert* ShownAlert()
 {
-	for (int32 i = 0; i < be::app::application_count_windows(); i++) {
-		BAlert* alert = dynamic_cast<BAlert*>(be::app::application_window_at(i));
+	for (int32 i = 0; i < be_app->CountWindows(); i++) {
+		BAlert* alert = dynamic_cast<BAlert*>(be_app->WindowAt(i));
 		if (alert != nullptr && alert->Thread() > 0)
 			return alert;
 	}
@@ -69,8 +69,8 @@ BAlert* ShownAlert()
 // tells them apart.
 bool StillShown(BAlert* alert, thread_id thread)
 {
-	for (int32 i = 0; i < be::app::application_count_windows(); i++) {
-		if (be::app::application_window_at(i) == alert && alert->Thread() == thread)
+	for (int32 i = 0; i < be_app->CountWindows(); i++) {
+		if (be_app->WindowAt(i) == alert && alert->Thread() == thread)
 			return true;
 	}
 	return false;

@@ -8,6 +8,7 @@
 #include <Messenger.h>
 
 class BLooper;
+class BWindow;
 struct app_info;
 
 class BApplication : public BLooper {
@@ -36,6 +37,9 @@ public:
 	virtual void DispatchMessage(BMessage* message, BHandler* handler);
 
 	bool IsLaunching() const;
+	// The team's windows, in the order they were made (alerts among them).
+	int32 CountWindows() const;
+	BWindow* WindowAt(int32 index) const;
 	// This team's entry as the roster gives it (see Roster.h).
 	status_t GetAppInfo(app_info* info) const;
 

@@ -194,7 +194,10 @@ void BWindow::Show()
 	if (--state.showLevel == 0) {
 		make_display_window(this);
 		if (state.display) {
+			// Drawn before it is mapped, so the screen never shows the
+			// window without its views.
 			window_invalidate(this, Bounds());
+			window_draw_updates(this);
 			state.display->Show();
 			window_touched_display(this);
 		}
