@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 
 namespace bench {
 
@@ -76,10 +77,23 @@ pid_t Launch(const std::vector<std::string>& argv)
 	return pid;
 }
 
+long PeakKilobytes(pid_t pid)
+{
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	while (std::getline(status, line)) {
+		if (line.rfind("VmHWM:", 0) == 0)
+			return std::stol(line.substr(6));
+	}
+	return -1;
+}
+
 } // namespace
 
-double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs)
+double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs, long* peakKilobytes)
 {
+	if (peakKilobytes != nullptr)
+		*peakKilobytes = -1;
 	Display* display = XOpenDisplay(nullptr);
 	if (display == nullptr)
 		return -1;
@@ -94,6 +108,8 @@ double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs)
 		if (window != None && ShowsColor(display, window, probe.x, probe.y, probe.color)) {
 			elapsed = std::chrono::duration<double, std::milli>(
 				std::chrono::steady_clock::now() - start).count();
+			if (peakKilobytes != nullptr)
+				*peakKilobytes = PeakKilobytes(child);
 			break;
 		}
 		if (waitpid(child, nullptr, WNOHANG) == child) {

@@ -21,7 +21,10 @@ struct FirstFrameProbe {
 
 // Milliseconds from the exec to the drawn window; negative when the window
 // did not appear within `timeoutMs`. The program is killed afterwards.
-double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs = 10000);
+// With peakKilobytes, also the program's peak memory (VmHWM) once drawn,
+// -1 if it never was.
+double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs = 10000,
+	long* peakKilobytes = nullptr);
 
 // The median of `runs` timings, leaving out the failures; negative if all
 // failed.

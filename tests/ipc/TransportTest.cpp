@@ -10,12 +10,14 @@
 
 #include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -438,6 +440,49 @@ TEST(TransportTest, TeamsThatDoNotListenAreUnreachable)
 		EXPECT_EQ(ending.Listen(&other), B_OK);
 	}
 	EXPECT_NE(access(own.c_str(), F_OK), 0) << "the socket goes with its transport";
+}
+
+// A team out of descriptors cannot take a connection; it must close it
+// rather than leave its peer waiting (and its own listener spinning).
+TEST(TransportTest, ConnectionsAreRefusedWhenDescriptorsRunOut)
+{
+	Transport transport;
+	Inbox inbox;
+	ASSERT_EQ(transport.Listen(&inbox), B_OK);
+	std::string path;
+	ASSERT_EQ(TeamSocketPath(getpid(), &path), B_OK);
+	struct sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+	int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	ASSERT_GE(client, 0);
+
+	struct rlimit saved;
+	ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+	struct rlimit lowered = saved;
+	lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+	ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+	std::vector<int> filler;
+	for (int fd; (fd = dup(client)) >= 0;)
+		filler.push_back(fd);
+	int connected = connect(client, reinterpret_cast<struct sockaddr*>(&address), sizeof(address));
+	bool refused = connected == 0 && ClosedWithoutAnswer(client);
+	for (int fd : filler)
+		close(fd);
+	setrlimit(RLIMIT_NOFILE, &saved);
+	close(client);
+	ASSERT_EQ(connected, 0);
+	EXPECT_TRUE(refused) << "the connection was left waiting";
+
+	// With descriptors back, connections are served again.
+	int again = RawConnect(getpid());
+	ASSERT_GE(again, 0);
+	std::vector<uint8> request = EncodedRequest("after");
+	ASSERT_EQ(send(again, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+	Inbox::Item item;
+	ASSERT_TRUE(inbox.Take(&item));
+	EXPECT_EQ(Text(item.message.payload), "after");
+	close(again);
 }
 
 TEST(TransportTest, BrokenFramesCloseOnlyTheirConnection)

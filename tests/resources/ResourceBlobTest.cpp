@@ -85,6 +85,14 @@ TEST(ResourceBlobTest, DamagedBlobsAreRefusedAndNeverOverrun)
 		EXPECT_EQ(map.Parse(bad), B_BAD_DATA) << test.what;
 	}
 
+	// A blob size short of the header itself, with any item count.
+	for (uint32 count : { 0u, 1u, 0xffffffffu }) {
+		std::vector<uint8> bad = good;
+		WriteLe32(bad.data() + 8, count);
+		WriteLe32(bad.data() + 12, uint32(kHeaderSize - 1));
+		EXPECT_EQ(map.Parse(bad), B_BAD_DATA) << "blob size below the header, count " << count;
+	}
+
 	// Random damage, the same every run.
 	std::mt19937 random(20240611);
 	for (int round = 0; round < 3000; round++) {

@@ -39,6 +39,19 @@ unsigned worker_count()
 	return std::clamp(cores, 1u, 4u);
 }
 
+// A listing of its own, so that closedir() leaves the caller's descriptor.
+DIR* open_listing(int fd)
+{
+	int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+	DIR* dir = copy >= 0 ? fdopendir(copy) : NULL;
+	if (dir == NULL && copy >= 0) {
+		int error = errno;
+		close(copy);
+		errno = error;
+	}
+	return dir;
+}
+
 // The attribute names of a node: most nodes have few and need one call.
 bool list_names(int fd, std::vector<char>* names)
 {
@@ -267,7 +280,7 @@ void Copier::CopyFolder(const std::string& source, const std::string& target)
 		CopyXattrs(in.Get(), out.Get(), source, target);
 	}
 	fFolders.push_back(folder);
-	DIR* dir = fdopendir(dup(in.Get()));
+	DIR* dir = open_listing(in.Get());
 	if (dir == NULL) {
 		Fail(source, "cannot read the folder", errno);
 		return;
@@ -332,9 +345,11 @@ void Copier::CopyAttributes(const std::string& source, const std::string& target
 	struct stat st;
 	if (!fOptions.recursive || fstat(in.Get(), &st) != 0 || !S_ISDIR(st.st_mode))
 		return;
-	DIR* dir = fdopendir(dup(in.Get()));
-	if (dir == NULL)
+	DIR* dir = open_listing(in.Get());
+	if (dir == NULL) {
+		Fail(source, "cannot read the folder", errno);
 		return;
+	}
 	while (dirent* entry = readdir(dir)) {
 		const char* name = entry->d_name;
 		struct stat there;

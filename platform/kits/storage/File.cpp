@@ -97,8 +97,12 @@ status_t BFile::OpenAt(int folderFd, const char* path, uint32 openMode)
 	if (fd < 0)
 		return fCStatus = errno_to_status(errno);
 	struct stat st;
-	if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-		status_t error = S_ISDIR(st.st_mode) ? B_IS_A_DIRECTORY : errno_to_status(errno);
+	status_t error = B_OK;
+	if (fstat(fd, &st) != 0)
+		error = errno_to_status(errno);
+	else if (S_ISDIR(st.st_mode))
+		error = B_IS_A_DIRECTORY;
+	if (error != B_OK) {
 		close(fd);
 		return fCStatus = error;
 	}

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <future>
+#include <system_error>
 #include <vector>
 
 namespace be::ipc {
@@ -110,15 +112,24 @@ status_t Listener::Start()
 	}
 	fSocket = std::move(fd);
 	fWake = std::move(wake);
+	fReserve.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
 	// Named before Start returns, so that the name is there for whoever
 	// looks, and the thread's first use of the runtime folder is behind us.
+	// The thread owns the promise: set_value() may still be running when
+	// the wait below returns.
 	std::promise<void> named;
 	std::future<void> isNamed = named.get_future();
-	fThread = std::thread([this, &named] {
-		rename_thread(find_thread(NULL), "team listener");
-		named.set_value();
-		Run();
-	});
+	try {
+		fThread = std::thread([this, named = std::move(named)]() mutable {
+			rename_thread(find_thread(NULL), "team listener");
+			named.set_value();
+			Run();
+		});
+	} catch (const std::system_error&) {
+		unlink(fPath.c_str());
+		fSocket.Reset();
+		return B_NO_MORE_THREADS;
+	}
 	isNamed.wait();
 	return B_OK;
 }
@@ -127,6 +138,7 @@ void Listener::Abandon()
 {
 	fSocket.Reset();
 	fWake.Reset();
+	fReserve.Reset();
 	fPeers.clear();
 }
 
@@ -167,11 +179,31 @@ void Listener::AcceptAll()
 		if (fd < 0) {
 			if (errno == EINTR || errno == ECONNABORTED)
 				continue;
+			if ((errno == EMFILE || errno == ENFILE) && RefuseOne())
+				continue;
 			return;
 		}
 		if (!Admit(fd))
 			close(fd);
 	}
+}
+
+// Out of descriptors, a connection left waiting would wake poll() again at
+// once, for ever. The reserve makes room to take it and close it, so that
+// its peer sees the team gone instead of waiting.
+bool Listener::RefuseOne()
+{
+	if (!fReserve.IsValid())
+		return false;
+	fReserve.Reset();
+	int fd = accept4(fSocket.Get(), nullptr, nullptr, SOCK_CLOEXEC);
+	if (fd >= 0) {
+		_debugPrintf("libbe: team %d: out of descriptors; refused a connection\n",
+			int(getpid()));
+		close(fd);
+	}
+	fReserve.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+	return fd >= 0;
 }
 
 bool Listener::Admit(int fd)

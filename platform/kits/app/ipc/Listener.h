@@ -43,6 +43,7 @@ private:
 
 	void Run();
 	void AcceptAll();
+	bool RefuseOne();
 	bool Admit(int fd);
 	bool ReadFrom(Peer& peer);
 	void Dispatch(Peer& peer);
@@ -52,6 +53,8 @@ private:
 	std::string fPath;
 	UniqueFd fSocket;
 	UniqueFd fWake;
+	// Kept open to be given up when the team runs out of descriptors.
+	UniqueFd fReserve;
 	std::list<Peer> fPeers;
 	std::thread fThread;
 };

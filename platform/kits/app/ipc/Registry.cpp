@@ -156,8 +156,9 @@ status_t RegisterApp(const char* signature, team_id team, uint32 flags, const ch
 	UniqueFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
 	if (!fd.IsValid())
 		return errno_to_status(errno);
-	if (write(fd.Get(), text.data(), text.size()) != ssize_t(text.size())) {
-		status = errno_to_status(errno ? errno : EIO);
+	ssize_t written = write(fd.Get(), text.data(), text.size());
+	if (written != ssize_t(text.size())) {
+		status = written < 0 ? errno_to_status(errno) : B_IO_ERROR;
 		unlink(temporary.c_str());
 		return status;
 	}

@@ -133,7 +133,7 @@ status_t ResourceMap::Parse(std::vector<uint8> blob)
 	}
 	uint64 total = ReadLe32(data + 12);
 	uint64 count = ReadLe32(data + 8);
-	if (total > blob.size() || count > (total - kHeaderSize) / kItemSize)
+	if (total < kHeaderSize || total > blob.size() || count > (total - kHeaderSize) / kItemSize)
 		return B_BAD_DATA;
 	std::vector<ResourceItem> items(count);
 	for (uint64 i = 0; i < count; i++) {
