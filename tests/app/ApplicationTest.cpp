@@ -1,16 +1,19 @@
 // BApplication: the launch sequence, hook dispatch, quitting through the
 // windows, and the standard scripting properties.
 #include <Application.h>
+#include <FindDirectory.h>
 #include <Handler.h>
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <Path.h>
 
 #include "app/AppPrivate.h"
 
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <functional>
 #include <string>
@@ -149,6 +152,22 @@ TEST(Application, QuitRequestedAsksEveryWindow)
 	keeper->fAgree = true;
 	EXPECT_TRUE(app.QuitRequested());
 	EXPECT_EQ(be::app::application_count_windows(), 0);
+}
+
+TEST(Application, PutsThePlatformsCommandsOnThePath)
+{
+	BPath bin;
+	ASSERT_EQ(find_directory(B_BEOS_BIN_DIRECTORY, &bin), B_OK);
+	setenv("PATH", "/usr/bin:/bin", 1);
+	{
+		BApplication app("application/x-vnd.test-path");
+		EXPECT_EQ(std::string(getenv("PATH")), std::string(bin.Path()) + ":/usr/bin:/bin");
+	}
+	{
+		BApplication again("application/x-vnd.test-path");
+		EXPECT_EQ(std::string(getenv("PATH")), std::string(bin.Path()) + ":/usr/bin:/bin")
+			<< "a folder already on the path is not added twice";
+	}
 }
 
 TEST(Application, BadSignature)

@@ -209,7 +209,9 @@ TEST_F(MenuBarTest, SubMenuOpensToTheRight)
 	Click(Center(window->ScreenFrame(window->file->Superitem())));
 	BMenuItem* moreItem = window->more->Superitem();
 	BRect more = DropDownFrame(window->file, moreItem);
-	std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	BRect open = DropDownFrame(window->file, window->open);
+	ASSERT_TRUE(WaitForArea(BRect(open.right - 3, open.top + 2, open.right - 2, open.bottom - 2),
+		Rgb(ui_color(B_MENU_BACKGROUND_COLOR))));
 	MoveTo(Center(more));
 	float width, height;
 	window->Lock();

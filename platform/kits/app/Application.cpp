@@ -3,6 +3,7 @@
 #include <Message.h>
 
 #include "app/AppPrivate.h"
+#include "app/CommandPath.h"
 #include "app/LaunchArguments.h"
 #include "app/LooperPrivate.h"
 #include "app/LooperState.h"
@@ -71,6 +72,7 @@ void BApplication::_Init(const char* signature, status_t* error)
 		be_app = this;
 		be_app_messenger = BMessenger(this);
 	}
+	put_platform_bin_on_path();
 	if (std::unique_ptr<BMessage> argv = argv_message(launch_arguments()))
 		looper_enqueue(this, argv.release(), kTargetLooper);
 	ApplicationHooks* hooks = sHooks;
