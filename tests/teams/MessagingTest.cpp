@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -213,6 +214,42 @@ TEST_F(MessagingTest, UnansweredMessagesGiveNoReplyAndTimeoutsBoundTheWait)
 	EXPECT_EQ(peer.SendMessage(&ping, &reply, 100000, 200000), B_TIMED_OUT);
 	ASSERT_EQ(kill(team, SIGCONT), 0);
 	EXPECT_EQ(Int32(Ping(peer), "team"), team);
+}
+
+// Windows run their own threads: a request for one of them, addressed
+// through the application, is answered while the application's thread is
+// busy.
+TEST_F(MessagingTest, WindowsAnswerWhileTheApplicationIsBusy)
+{
+	team_id team = LaunchPeer(kMultiple);
+	BMessenger peer(kMultiple);
+	BMessage busy('busy');
+	busy.AddInt32("ms", 5000);
+	ASSERT_EQ(peer.SendMessage(&busy), B_OK);
+	ASSERT_GE(WaitFor("busy", team), 0);
+
+	struct { const char* label; std::function<void(BMessage*)> specify; } forms[] = {
+		{ "by name", [](BMessage* m) { m->AddSpecifier("Window", "panel"); } },
+		{ "by index", [](BMessage* m) { m->AddSpecifier("Window", int32(0)); } },
+	};
+	for (const auto& form : forms) {
+		BMessage request(B_GET_PROPERTY), reply;
+		request.AddSpecifier("InternalName");
+		form.specify(&request);
+		bigtime_t start = system_time();
+		ASSERT_EQ(peer.SendMessage(&request, &reply, 2000000, 2000000), B_OK) << form.label;
+		EXPECT_LT(system_time() - start, 2000000) << form.label;
+		const char* name = nullptr;
+		EXPECT_EQ(reply.FindString("result", &name), B_OK) << form.label;
+		EXPECT_STREQ(name, "panel") << form.label;
+	}
+
+	// A window that does not exist is still the application's to answer.
+	BMessage missing(B_GET_PROPERTY), reply;
+	missing.AddSpecifier("InternalName");
+	missing.AddSpecifier("Window", "nowhere");
+	EXPECT_EQ(peer.SendMessage(&missing, &reply, 2000000, 300000), B_TIMED_OUT)
+		<< "answered by the busy application thread, after it is done";
 }
 
 TEST_F(MessagingTest, APeerThatDiesReleasesItsWaitingSenderAtOnce)

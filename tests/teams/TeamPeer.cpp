@@ -8,6 +8,9 @@
 //   'ref?'  replies with the path of the "refs" it got
 //   'fwd '  asks the application "to" for a 'ping' and replies with its team
 //   'wnam'  starts a thread named "w>Some Long Folder Name 1234"
+//   'busy'  keeps the application's thread busy for "ms" milliseconds;
+//           its window "panel" (a looper the application counts as a
+//           window) still answers scripting meanwhile
 //   B_GET_PROPERTY "Value" of "Item" i: "item <i>"
 #include <Application.h>
 #include <Entry.h>
@@ -15,7 +18,10 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <OS.h>
+#include <Looper.h>
 #include <Path.h>
+
+#include "app/AppPrivate.h"
 
 #include <fcntl.h>
 #include <stdarg.h>
@@ -110,6 +116,9 @@ public:
 			fItems.push_back(new Item(i));
 			AddHandler(fItems.back());
 		}
+		fPanel = new BLooper("panel");
+		fPanel->Run();
+		be::app::application_add_window(fPanel);
 		journal("ready");
 	}
 
@@ -146,6 +155,13 @@ public:
 			case 'drop':
 				journal("dropped");
 				break;
+			case 'busy': {
+				int32 ms = 0;
+				message->FindInt32("ms", &ms);
+				journal("busy");
+				snooze(bigtime_t(ms) * 1000);
+				break;
+			}
 			case 'ref?': {
 				entry_ref ref;
 				BMessage reply('path');
@@ -180,6 +196,8 @@ public:
 	}
 
 private:
+	BLooper* fPanel = nullptr;
+
 	void Pong(BMessage* message)
 	{
 		BMessage reply('pong');

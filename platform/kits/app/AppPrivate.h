@@ -19,6 +19,19 @@ void application_remove_window(BLooper* window);
 int32 application_count_windows();
 // The window at index, or null.
 BLooper* application_window_at(int32 index);
+// A messenger to the window at index, or to the one named name when name
+// is not null; made under the list's lock, so the window cannot go while
+// it is made. Invalid when there is no such window.
+BMessenger application_window_messenger(int32 index, const char* name);
+
+// For requests that reach the application from another team: when the
+// current specifier names one of its windows ("Window" by index, reverse
+// index or name), the specifier is popped and the window's messenger
+// returned, so that the team's listener hands the request to the window
+// itself. Windows then answer even while the application's thread is busy
+// (waiting in an alert's Go(), say), as each runs its own thread. Invalid
+// for every other request, which is left as it was.
+BMessenger application_window_for_request(BMessage* message);
 
 // The application registry's part in an application's life: called in the
 // BApplication constructor (once be_app is set) and destructor. Started may

@@ -54,6 +54,32 @@ BLooper* window_for(BMessage* specifier, int32 form)
 
 } // namespace
 
+BMessenger be::app::application_window_for_request(BMessage* message)
+{
+	int32 index, form;
+	BMessage specifier;
+	const char* property = nullptr;
+	if (message->GetCurrentSpecifier(&index, &specifier, &form, &property) != B_OK
+		|| property == nullptr || strcmp(property, "Window") != 0)
+		return BMessenger();
+	BMessenger window;
+	if (form == B_NAME_SPECIFIER) {
+		const char* name = nullptr;
+		if (specifier.FindString("name", &name) == B_OK)
+			window = application_window_messenger(-1, name);
+	} else if (form == B_INDEX_SPECIFIER || form == B_REVERSE_INDEX_SPECIFIER) {
+		int32 at = -1;
+		if (specifier.FindInt32("index", &at) == B_OK) {
+			if (form == B_REVERSE_INDEX_SPECIFIER)
+				at = application_count_windows() - 1 - at;
+			window = application_window_messenger(at, nullptr);
+		}
+	}
+	if (window.IsValid())
+		message->PopSpecifier();
+	return window;
+}
+
 BHandler* BApplication::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
 	int32 what, const char* property)
 {

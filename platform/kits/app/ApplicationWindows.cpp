@@ -1,6 +1,8 @@
 // The application's list of windows, kept for the interface kit.
 #include "app/AppPrivate.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -50,6 +52,22 @@ BLooper* application_window_at(int32 index)
 	if (index < 0 || size_t(index) >= list.windows.size())
 		return nullptr;
 	return list.windows[size_t(index)];
+}
+
+BMessenger application_window_messenger(int32 index, const char* name)
+{
+	WindowList& list = window_list();
+	std::lock_guard<std::mutex> lock(list.lock);
+	if (name != nullptr) {
+		for (BLooper* window : list.windows) {
+			if (window->Name() != nullptr && strcmp(window->Name(), name) == 0)
+				return BMessenger(window);
+		}
+		return BMessenger();
+	}
+	if (index < 0 || size_t(index) >= list.windows.size())
+		return BMessenger();
+	return BMessenger(list.windows[size_t(index)]);
 }
 
 } // namespace be::app

@@ -5,6 +5,7 @@
 #include <Debug.h>
 #include <Message.h>
 
+#include "app/AppPrivate.h"
 #include "app/MessageData.h"
 #include "app/MessengerPrivate.h"
 #include "app/RemoteTeams.h"
@@ -68,10 +69,15 @@ public:
 		std::shared_ptr<ReplyTarget> replyTarget;
 		if (incoming.kind == be::ipc::FrameKind::kMessage && channel.IsValid())
 			replyTarget = std::make_shared<RemoteReplyTarget>(std::move(channel));
+		BMessenger target = MessengerAccess::Make(getpid(), looper, incoming.handler);
+		if (looper == application_token()) {
+			BMessenger window = application_window_for_request(message.get());
+			if (window.IsValid())
+				target = window;
+		}
 		// A target that is gone drops the message; its reply target then
 		// tells a waiting sender.
-		deliver_local(MessengerAccess::Make(getpid(), looper, incoming.handler),
-			message.release(), std::move(replyTarget));
+		deliver_local(target, message.release(), std::move(replyTarget));
 	}
 };
 
