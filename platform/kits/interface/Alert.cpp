@@ -183,10 +183,19 @@ int32 BAlert::Go()
 	sem_id done = fDoneSem;
 	Show();
 	thread_id thread = Thread();
+	status_t status;
+	if (window_display_id(this) == 0) {
+		// Without a display nobody can see or answer it: it is asked to
+		// quit, as when it is closed unanswered.
+		delete_sem(done);
+		if (Lock())
+			Quit();
+		wait_for_thread(thread, &status);
+		return -1;
+	}
 	window_wait_updating(done);
 	delete_sem(done);
 	// Go returns once the alert is gone.
-	status_t status;
 	wait_for_thread(thread, &status);
 	return result;
 }
