@@ -204,7 +204,7 @@ TEST_F(WindowTest, QuitFromAnotherThreadDeletesTheWindow)
 	EXPECT_TRUE(gone);
 }
 
-TEST_F(WindowTest, NoDisplayIsReportedOnceAndNothingCrashes)
+TEST_F(WindowTest, NoDisplayIsReportedOnceAndNothingCrashesOrHangs)
 {
 	std::string output = testlib::CommandOutput(
 		"DISPLAY=:999 " WITHOUT_DISPLAY " 2>&1; echo \"status $?\"");

@@ -1,6 +1,9 @@
 // Makes and shows two windows where no display can be reached, draws, and
-// quits them: the display's absence is reported once, nothing crashes, and
-// the program can tell (its screen is not valid) and says so by its status.
+// quits them, then runs an alert, which nobody could answer and so returns
+// -1 at once: the display's absence is reported once, nothing crashes or
+// hangs, and the program can tell (its screen is not valid) and says so by
+// its status.
+#include <Alert.h>
 #include <Screen.h>
 #include <View.h>
 #include <Window.h>
@@ -17,5 +20,8 @@ int main()
 		window->ResizeBy(10, 10);
 		window->Quit();
 	}
+	BAlert* alert = new BAlert("Nowhere", "Nobody reads this.", "OK");
+	if (alert->Go() != -1)
+		return 2;
 	return BScreen().IsValid() ? 0 : 1;
 }
