@@ -73,7 +73,7 @@ uint8 BScreen::IndexForColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
 
 rgb_color BScreen::ColorForIndex(uint8 index)
 {
-	return SystemPalette().color_list[index];
+	return be::interface::IndexColor(index);
 }
 
 uint8 BScreen::InvertIndex(uint8 index)

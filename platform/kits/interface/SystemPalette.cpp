@@ -107,11 +107,22 @@ int Widen5(int value)
 	return (value << 3) | (value >> 2);
 }
 
+// The colours alone are cheap; drawing an 8-bit bitmap needs nothing else,
+// so it does not wait for the nearest-colour table to be built.
+const color_map& ColorsOnly()
+{
+	static const color_map* colors = [] {
+		auto* map = new color_map();
+		FillColors(*map);
+		return map;
+	}();
+	return *colors;
+}
+
 color_map* BuildPalette()
 {
-	auto* map = new color_map();
+	auto* map = new color_map(ColorsOnly());
 	map->id = 0;
-	FillColors(*map);
 	for (int key = 0; key < 32768; key++) {
 		map->index_map[key] = Nearest(*map, Widen5(key >> 10), Widen5((key >> 5) & 31),
 			Widen5(key & 31));
@@ -146,7 +157,7 @@ uint8 NearestIndex(rgb_color color)
 
 rgb_color IndexColor(uint8 index)
 {
-	return SystemPalette().color_list[index];
+	return ColorsOnly().color_list[index];
 }
 
 } // namespace be::interface
