@@ -180,6 +180,28 @@ TEST(Looper, LockingFromAnotherThread)
 	looper->Quit();
 }
 
+TEST(Looper, HandlersLockTheLooperTheyBelongTo)
+{
+	Journal journal;
+	auto* looper = new NotingLooper(&journal);
+	looper->Run();
+	BHandler handler("member");
+	EXPECT_FALSE(handler.LockLooper()) << "no looper to lock";
+	EXPECT_EQ(handler.LockLooperWithTimeout(1000), B_BAD_VALUE);
+
+	ASSERT_TRUE(looper->Lock());
+	looper->AddHandler(&handler);
+	looper->Unlock();
+	ASSERT_TRUE(handler.LockLooper());
+	EXPECT_EQ(looper->LockingThread(), find_thread(NULL));
+	handler.UnlockLooper();
+	EXPECT_FALSE(looper->IsLocked());
+
+	ASSERT_TRUE(looper->Lock());
+	looper->RemoveHandler(&handler);
+	looper->Quit();
+}
+
 TEST(Looper, QuitFromOutsideWaitsUntilTheLooperIsGone)
 {
 	Journal journal;

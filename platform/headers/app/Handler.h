@@ -19,6 +19,11 @@ public:
 	virtual void MessageReceived(BMessage* message);
 
 	BLooper* Looper() const;
+	// Locks the handler's looper, and tells whether the handler still
+	// belongs to it once the lock is held.
+	bool LockLooper();
+	status_t LockLooperWithTimeout(bigtime_t timeout);
+	void UnlockLooper();
 	void SetName(const char* name);
 	const char* Name() const;
 

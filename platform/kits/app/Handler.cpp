@@ -30,6 +30,33 @@ BLooper* BHandler::Looper() const
 	return fLooper;
 }
 
+bool BHandler::LockLooper()
+{
+	return LockLooperWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
+}
+
+status_t BHandler::LockLooperWithTimeout(bigtime_t timeout)
+{
+	BLooper* looper = fLooper;
+	if (looper == nullptr)
+		return B_BAD_VALUE;
+	status_t status = looper->LockWithTimeout(timeout);
+	if (status != B_OK)
+		return status;
+	// The handler may have moved to another looper while we waited.
+	if (fLooper != looper) {
+		looper->Unlock();
+		return B_MISMATCHED_VALUES;
+	}
+	return B_OK;
+}
+
+void BHandler::UnlockLooper()
+{
+	if (fLooper != nullptr)
+		fLooper->Unlock();
+}
+
 void BHandler::SetName(const char* name)
 {
 	free(fName);
