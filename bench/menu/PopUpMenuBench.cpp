@@ -116,6 +116,7 @@ int main()
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
 		auto start = std::chrono::steady_clock::now();
 		std::atomic<double> elapsed(-1);
+		std::atomic<bool> closed(false);
 		std::thread watcher([&] {
 			while (PixelAt(display, int(probe.x), int(probe.y)) != iconPixel) {
 				if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
@@ -123,11 +124,18 @@ int main()
 			}
 			elapsed = std::chrono::duration<double, std::milli>(
 				std::chrono::steady_clock::now() - start).count();
-			XTestFakeKeyEvent(display, escape, True, CurrentTime);
-			XTestFakeKeyEvent(display, escape, False, CurrentTime);
-			XFlush(display);
+			// A key pressed in the very moment the menu appears can still
+			// be lost: press again until the menu is gone.
+			for (int press = 0; press < 50 && !closed; press++) {
+				XTestFakeKeyEvent(display, escape, True, CurrentTime);
+				XTestFakeKeyEvent(display, escape, False, CurrentTime);
+				XFlush(display);
+				for (int wait = 0; wait < 100 && !closed; wait++)
+					std::this_thread::sleep_for(std::chrono::milliseconds(1));
+			}
 		});
 		menu.Go(kWhere, false, true);
+		closed = true;
 		watcher.join();
 		if (elapsed > 5000) {
 			fprintf(stderr, "the menu never showed its icons\n");

@@ -195,9 +195,12 @@ void BWindow::Show()
 		make_display_window(this);
 		if (state.display) {
 			// Drawn before it is mapped, so the screen never shows the
-			// window without its views.
+			// window without its views. A pop-up (a menu) is drawn by its
+			// own thread once shown, after its tracking has taken the
+			// pointer and keyboard: what it shows can be answered at once.
 			window_invalidate(this, Bounds());
-			window_draw_updates(this);
+			if (state.kind != WindowSpec::kPopUp)
+				window_draw_updates(this);
 			state.display->Show();
 			window_touched_display(this);
 		}
