@@ -238,7 +238,7 @@ TEST_F(Backend, IconsDrawOverOrCopyTheirTransparentPixels)
 TEST_F(Backend, StringsSitOnTheirBaselineAndMeasureWhatTheyDraw)
 {
 	DisplayWindow* window = Canvas(BRect(0, 0, 199, 59));
-	FontSpec font;
+	FontDescription font;
 	font.size = 20;
 	Painter& painter = window->GetPainter();
 	painter.SetFont(font);
@@ -269,7 +269,7 @@ TEST_F(Backend, StringsSitOnTheirBaselineAndMeasureWhatTheyDraw)
 	EXPECT_GE(metrics.ascent, float(30 - top));
 	EXPECT_GT(metrics.descent, 0);
 
-	FontSpec bold = font;
+	FontDescription bold = font;
 	bold.bold = true;
 	EXPECT_GT(MeasureString(bold, "HELLO"), width);
 	EXPECT_GT(MeasureString(font, "HELLO WORLD"), width);

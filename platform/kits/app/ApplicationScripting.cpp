@@ -27,31 +27,6 @@ property_info kApplicationProperties[] = {
 	{}
 };
 
-BLooper* window_named(const char* name)
-{
-	for (int32 i = 0; name != nullptr && i < application_count_windows(); i++) {
-		BLooper* window = application_window_at(i);
-		if (window != nullptr && window->Name() != nullptr && strcmp(window->Name(), name) == 0)
-			return window;
-	}
-	return nullptr;
-}
-
-BLooper* window_for(BMessage* specifier, int32 form)
-{
-	if (form == B_NAME_SPECIFIER) {
-		const char* name = nullptr;
-		specifier->FindString("name", &name);
-		return window_named(name);
-	}
-	int32 index = -1;
-	if (specifier->FindInt32("index", &index) != B_OK)
-		return nullptr;
-	if (form == B_REVERSE_INDEX_SPECIFIER)
-		index = application_count_windows() - 1 - index;
-	return application_window_at(index);
-}
-
 } // namespace
 
 BMessenger be::app::application_window_for_request(BMessage* message)
@@ -93,14 +68,13 @@ BHandler* BApplication::ResolveSpecifier(BMessage* message, int32 index, BMessag
 		default:
 			return BLooper::ResolveSpecifier(message, index, specifier, what, property);
 	}
-	BLooper* window = window_for(specifier, what);
-	if (window == nullptr) {
+	BMessenger window = application_window_for_request(message);
+	if (!window.IsValid()) {
 		send_script_error(message, B_BAD_INDEX, "Window specifier out of range");
 		return nullptr;
 	}
 	// The window answers the sender itself: the reply target goes along.
-	message->PopSpecifier();
-	status_t status = send_message(BMessenger(window), *message, message_reply_target(*message),
+	status_t status = send_message(window, *message, message_reply_target(*message),
 		B_INFINITE_TIMEOUT);
 	if (status != B_OK)
 		send_script_error(message, status, "The window is gone");

@@ -81,7 +81,7 @@ struct WindowSpec {
 	WindowId owner = 0;       // for kModal and kFloating
 };
 
-struct FontSpec {
+struct FontDescription {
 	std::string family = "DejaVu Sans";
 	float size = 12.0f;
 	bool bold = false;
@@ -112,7 +112,7 @@ public:
 	virtual void SetLowColor(rgb_color color) = 0;
 	virtual void SetDrawingMode(drawing_mode mode) = 0;
 	virtual void SetPenSize(float size) = 0;
-	virtual void SetFont(const FontSpec& font) = 0;
+	virtual void SetFont(const FontDescription& font) = 0;
 
 	// Saved and restored state: origin and clipping.
 	virtual void PushState() = 0;
@@ -205,8 +205,8 @@ status_t QueryScreen(BRect* frame, int32* depth);
 status_t RingBell();
 
 // Font measurement, without a display.
-float MeasureString(const FontSpec& font, const char* utf8);
-FontMetrics MeasureFont(const FontSpec& font);
+float MeasureString(const FontDescription& font, const char* utf8);
+FontMetrics MeasureFont(const FontDescription& font);
 
 } // namespace be::interface
 

@@ -2,7 +2,7 @@
 // machinery, which needs no display.
 #include <Font.h>
 
-#include "interface/FontSpec.h"
+#include "interface/FontDescription.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -56,9 +56,9 @@ const BFont* be_fixed_font = &system_fonts().fixed;
 
 namespace be::interface {
 
-FontSpec font_spec(const BFont& font)
+FontDescription font_description(const BFont& font)
 {
-	FontSpec spec;
+	FontDescription spec;
 	font_family family;
 	font_style style;
 	font.GetFamilyAndStyle(&family, &style);
@@ -153,7 +153,7 @@ float BFont::StringWidth(const char* string) const
 {
 	if (string == nullptr)
 		return 0;
-	return be::interface::MeasureString(be::interface::font_spec(*this), string);
+	return be::interface::MeasureString(be::interface::font_description(*this), string);
 }
 
 float BFont::StringWidth(const char* string, int32 length) const
@@ -167,7 +167,7 @@ void BFont::GetHeight(font_height* height) const
 {
 	if (height == nullptr)
 		return;
-	be::interface::FontMetrics metrics = be::interface::MeasureFont(be::interface::font_spec(*this));
+	be::interface::FontMetrics metrics = be::interface::MeasureFont(be::interface::font_description(*this));
 	height->ascent = metrics.ascent;
 	height->descent = metrics.descent;
 	height->leading = metrics.leading;

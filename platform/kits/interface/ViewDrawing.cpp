@@ -5,7 +5,7 @@
 #include <View.h>
 #include <Window.h>
 
-#include "interface/FontSpec.h"
+#include "interface/FontDescription.h"
 #include "interface/ViewState.h"
 #include "interface/WindowState.h"
 
@@ -71,7 +71,7 @@ void ViewAccess::ApplyState(const BView* view, Painter& painter)
 	painter.SetLowColor(state.low);
 	painter.SetDrawingMode(state.mode);
 	painter.SetPenSize(state.penSize);
-	painter.SetFont(font_spec(state.font));
+	painter.SetFont(font_description(state.font));
 }
 
 void ViewAccess::DrawTree(BView* view, BRect rect)

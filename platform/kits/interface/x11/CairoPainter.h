@@ -21,7 +21,7 @@ public:
 	void SetLowColor(rgb_color color) override { fLow = color; }
 	void SetDrawingMode(drawing_mode mode) override { fMode = mode; }
 	void SetPenSize(float size) override { fPenSize = size; }
-	void SetFont(const FontSpec& font) override { fFont = font; }
+	void SetFont(const FontDescription& font) override { fFont = font; }
 
 	void PushState() override;
 	void PopState() override;
@@ -45,7 +45,7 @@ private:
 	rgb_color fLow = { 255, 255, 255, 255 };
 	drawing_mode fMode = B_OP_COPY;
 	float fPenSize = 1.0f;
-	FontSpec fFont;
+	FontDescription fFont;
 };
 
 } // namespace be::interface::x11

@@ -138,7 +138,7 @@ cairo_scaled_font_t* MakeScaledFont(const Face& face, float size)
 
 } // namespace
 
-cairo_scaled_font_t* ScaledFont(const FontSpec& font)
+cairo_scaled_font_t* ScaledFont(const FontDescription& font)
 {
 	static std::map<std::tuple<std::string, bool, float>, cairo_scaled_font_t*> fonts;
 	std::lock_guard<std::mutex> lock(sFontLock);
@@ -153,14 +153,14 @@ cairo_scaled_font_t* ScaledFont(const FontSpec& font)
 
 namespace be::interface {
 
-float MeasureString(const FontSpec& font, const char* utf8)
+float MeasureString(const FontDescription& font, const char* utf8)
 {
 	cairo_text_extents_t extents;
 	cairo_scaled_font_text_extents(x11::ScaledFont(font), utf8, &extents);
 	return float(extents.x_advance);
 }
 
-FontMetrics MeasureFont(const FontSpec& font)
+FontMetrics MeasureFont(const FontDescription& font)
 {
 	cairo_font_extents_t extents;
 	cairo_scaled_font_extents(x11::ScaledFont(font), &extents);

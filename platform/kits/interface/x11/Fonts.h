@@ -11,7 +11,7 @@
 namespace be::interface::x11 {
 
 // Borrowed: the cache keeps the reference.
-cairo_scaled_font_t* ScaledFont(const FontSpec& font);
+cairo_scaled_font_t* ScaledFont(const FontDescription& font);
 
 } // namespace be::interface::x11
 

@@ -1,6 +1,6 @@
 // From a BFont to what the display backend measures and draws with.
-#ifndef INTERFACE_FONT_SPEC_H
-#define INTERFACE_FONT_SPEC_H
+#ifndef INTERFACE_FONT_DESCRIPTION_H
+#define INTERFACE_FONT_DESCRIPTION_H
 
 #include <Font.h>
 
@@ -8,7 +8,7 @@
 
 namespace be::interface {
 
-FontSpec font_spec(const BFont& font);
+FontDescription font_description(const BFont& font);
 
 } // namespace be::interface
 
