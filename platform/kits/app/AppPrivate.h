@@ -33,6 +33,11 @@ BMessenger application_window_messenger(int32 index, const char* name);
 // for every other request, which is left as it was.
 BMessenger application_window_for_request(BMessage* message);
 
+// Made by the interface kit: starts readying the display (a connection,
+// the system fonts) in the background, for the first window the new
+// application shows.
+void application_prepare_display();
+
 // The application registry's part in an application's life: called in the
 // BApplication constructor (once be_app is set) and destructor. Started may
 // add launch messages, delivered before B_READY_TO_RUN after the argv

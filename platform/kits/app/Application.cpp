@@ -71,6 +71,8 @@ void BApplication::_Init(const char* signature, status_t* error)
 	else {
 		be_app = this;
 		be_app_messenger = BMessenger(this);
+		if (fInitStatus == B_OK)
+			application_prepare_display();
 	}
 	put_platform_bin_on_path();
 	if (std::unique_ptr<BMessage> argv = argv_message(launch_arguments()))

@@ -3,9 +3,9 @@
 // drop. Nothing here names the window system; the one implementation lives
 // in interface/x11/.
 //
-// Threading: a connection and everything made from it belong to the one
-// thread that opened it (each BWindow opens its own). The free functions
-// may be called from any thread. Windows must go before their connection.
+// Threading: a connection and everything made from it belong to one thread
+// at a time (each BWindow opens its own; the prepared one is handed over
+// once). The free functions may be called from any thread. Windows must go before their connection.
 #ifndef BE_INTERFACE_DISPLAY_BACKEND_H
 #define BE_INTERFACE_DISPLAY_BACKEND_H
 
@@ -195,8 +195,16 @@ public:
 
 // Opens a connection to the display named by DISPLAY. On failure returns
 // null, sets *status, and the first failure of the process prints
-// "cannot open display <name>" on standard error.
+// "cannot open display <name>" on standard error. The first call takes the
+// connection PrepareDisplay() opened, waiting for it if need be.
 std::unique_ptr<DisplayConnection> OpenDisplayConnection(status_t* status);
+
+// Opens a connection and readies the fonts on a thread of its own, while
+// the application gets going, so that its first window finds them waiting:
+// the connection for OpenDisplayConnection(), the fonts' faces and their
+// printable ASCII glyphs in the caches drawing uses. Does nothing without
+// DISPLAY, or when called again. The process waits for it on exit.
+void PrepareDisplay(const std::vector<FontDescription>& fonts);
 
 // The screen's frame and depth through a short connection of its own;
 // B_ERROR without a display.

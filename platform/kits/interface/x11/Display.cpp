@@ -1,4 +1,5 @@
 // Opening connections, and the display-wide services that need no window.
+#include "interface/x11/DisplayPreparation.h"
 #include "interface/x11/X11Connection.h"
 
 #include <X11/Xlib.h>
@@ -18,7 +19,11 @@ int IgnoreError(Display*, XErrorEvent*)
 	return 0;
 }
 
-Display* OpenDisplay()
+} // namespace
+
+namespace x11 {
+
+Display* OpenXDisplay()
 {
 	static std::once_flag once;
 	std::call_once(once, [] {
@@ -28,9 +33,13 @@ Display* OpenDisplay()
 	return XOpenDisplay(nullptr);
 }
 
+} // namespace x11
+
+namespace {
+
 // A short connection of its own, for the callers that have no window.
 struct ShortConnection {
-	Display* display = OpenDisplay();
+	Display* display = x11::OpenXDisplay();
 	~ShortConnection()
 	{
 		if (display != nullptr)
@@ -42,7 +51,11 @@ struct ShortConnection {
 
 std::unique_ptr<DisplayConnection> OpenDisplayConnection(status_t* status)
 {
-	Display* display = OpenDisplay();
+	if (std::unique_ptr<x11::X11Connection> prepared = x11::TakePreparedConnection()) {
+		*status = B_OK;
+		return prepared;
+	}
+	Display* display = x11::OpenXDisplay();
 	if (display == nullptr) {
 		static std::atomic<bool> reported{false};
 		if (!reported.exchange(true))

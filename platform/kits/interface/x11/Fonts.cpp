@@ -107,7 +107,9 @@ Face FindFace(const std::string& family, bool bold)
 
 const Face& CachedFace(const std::string& family, bool bold)
 {
-	static std::map<std::pair<std::string, bool>, Face> faces;
+	// Never destroyed, like the faces: the display's preparation thread may
+	// still be making one while static objects go at exit.
+	static auto& faces = *new std::map<std::pair<std::string, bool>, Face>;
 	auto key = std::make_pair(family, bold);
 	auto found = faces.find(key);
 	if (found != faces.end())
@@ -140,13 +142,28 @@ cairo_scaled_font_t* MakeScaledFont(const Face& face, float size)
 
 cairo_scaled_font_t* ScaledFont(const FontDescription& font)
 {
-	static std::map<std::tuple<std::string, bool, float>, cairo_scaled_font_t*> fonts;
+	static auto& fonts = *new std::map<std::tuple<std::string, bool, float>, cairo_scaled_font_t*>;
 	std::lock_guard<std::mutex> lock(sFontLock);
 	auto key = std::make_tuple(font.family, font.bold, font.size);
 	auto found = fonts.find(key);
 	if (found != fonts.end())
 		return found->second;
 	return fonts[key] = MakeScaledFont(CachedFace(font.family, font.bold), font.size);
+}
+
+void WarmFont(const FontDescription& font)
+{
+	char printable[0x7f - 0x20];
+	for (int i = 0; i < int(sizeof(printable)) - 1; i++)
+		printable[i] = char(0x21 + i);
+	printable[sizeof(printable) - 1] = '\0';
+	cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
+	cairo_t* context = cairo_create(scratch);
+	cairo_set_scaled_font(context, ScaledFont(font));
+	cairo_move_to(context, 0, 0);
+	cairo_show_text(context, printable);
+	cairo_destroy(context);
+	cairo_surface_destroy(scratch);
 }
 
 } // namespace be::interface::x11

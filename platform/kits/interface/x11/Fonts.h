@@ -13,6 +13,11 @@ namespace be::interface::x11 {
 // Borrowed: the cache keeps the reference.
 cairo_scaled_font_t* ScaledFont(const FontDescription& font);
 
+// Renders the font's printable ASCII glyphs once, into the caches of the
+// scaled font and of cairo's image compositor, which every later drawing
+// of them reuses.
+void WarmFont(const FontDescription& font);
+
 } // namespace be::interface::x11
 
 #endif

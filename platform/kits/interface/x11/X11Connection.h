@@ -16,6 +16,10 @@ namespace be::interface::x11 {
 
 class X11Window;
 
+// Xlib's connection to the display DISPLAY names, or null; the process-wide
+// setup (threads, error handler) is done before the first.
+Display* OpenXDisplay();
+
 // Counts clicks of the same button close together in time and place.
 class ClickCounter {
 public:
