@@ -104,8 +104,7 @@ bool X11Connection::_Translate(XEvent& xevent, DisplayEvent& event)
 			event.type = DisplayEvent::kExpose;
 			event.rect = BRect(expose.x, expose.y, expose.x + expose.width - 1,
 				expose.y + expose.height - 1);
-			// The back buffer still holds the picture; show it at once.
-			window->Flush(event.rect);
+			// The server has painted the area from the window's mirror.
 			return true;
 		}
 		case ButtonPress:

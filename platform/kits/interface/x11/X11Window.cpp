@@ -101,6 +101,7 @@ X11Window::~X11Window()
 	fConnection.Unregister(this);
 	ReleaseInput();
 	cairo_surface_destroy(fSurface);
+	XFreePixmap(fDisplay, fMirror);
 	XFreeGC(fDisplay, fCopyContext);
 	XDestroyWindow(fDisplay, fWindow);
 	XFlush(fDisplay);
@@ -193,9 +194,27 @@ void X11Window::_ResizeBuffer(int width, int height)
 	}
 	cairo_destroy(context);
 	fSurface = surface;
+	_ResizeMirror(width, height);
 	fWidth = width;
 	fHeight = height;
 	fPainter.SetTarget(fSurface);
+}
+
+// The mirror follows the buffer: the panel colour, then what it showed.
+void X11Window::_ResizeMirror(int width, int height)
+{
+	Pixmap mirror = XCreatePixmap(fDisplay, fWindow, width, height,
+		DefaultDepth(fDisplay, DefaultScreen(fDisplay)));
+	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+	XSetForeground(fDisplay, fCopyContext,
+		uint32(panel.red) << 16 | uint32(panel.green) << 8 | panel.blue);
+	XFillRectangle(fDisplay, mirror, fCopyContext, 0, 0, width, height);
+	if (fMirror != None) {
+		XCopyArea(fDisplay, fMirror, mirror, fCopyContext, 0, 0, fWidth, fHeight, 0, 0);
+		XFreePixmap(fDisplay, fMirror);
+	}
+	fMirror = mirror;
+	XSetWindowBackgroundPixmap(fDisplay, fWindow, fMirror);
 }
 
 void X11Window::Show()
@@ -273,8 +292,9 @@ void X11Window::Flush(BRect rect)
 		return;
 	cairo_surface_flush(fSurface);
 	XImage image = BufferImage(fSurface, DefaultDepth(fDisplay, DefaultScreen(fDisplay)));
-	XPutImage(fDisplay, fWindow, fCopyContext, &image, left, top, left, top, right - left + 1,
-		bottom - top + 1);
+	int width = right - left + 1, height = bottom - top + 1;
+	XPutImage(fDisplay, fMirror, fCopyContext, &image, left, top, left, top, width, height);
+	XCopyArea(fDisplay, fMirror, fWindow, fCopyContext, left, top, width, height, left, top);
 	XFlush(fDisplay);
 }
 

@@ -1,7 +1,10 @@
 // A top-level X window with a back buffer in the program's memory that the
 // painter draws on and Flush() puts on the screen. Drawing client-side spares
 // the round trips cairo's X backend makes to probe the server before its
-// first frame.
+// first frame. What was flushed is mirrored in a pixmap on the server that
+// is also the window's background, so the server itself shows the picture
+// the moment the window is mapped and whenever part of it is uncovered,
+// without waiting for the window's thread.
 #ifndef BE_INTERFACE_X11_WINDOW_H
 #define BE_INTERFACE_X11_WINDOW_H
 
@@ -41,11 +44,13 @@ private:
 	void _SetWindowManagerHints(const WindowSpec& spec);
 	void _SetAtomList(Atom property, const Atom* atoms, int count);
 	void _ResizeBuffer(int width, int height);
+	void _ResizeMirror(int width, int height);
 
 	X11Connection& fConnection;
 	Display* fDisplay;
 	Window fWindow;
 	cairo_surface_t* fSurface = nullptr;
+	Pixmap fMirror = None;
 	GC fCopyContext;
 	CairoPainter fPainter;
 	int fWidth;
