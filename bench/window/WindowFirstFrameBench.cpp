@@ -41,6 +41,10 @@ int main()
 	baseline.y = 20;
 	baseline.color = 0xff0000;
 
+	bench::FirstFrameProbe floor = baseline;
+	floor.argv = {CAIRO_WINDOW, "first-frame cairo"};
+	floor.title = "first-frame cairo";
+
 	// The background box's groove on the window's second column: drawn
 	// in the same update as the menu bar and both boxes.
 	bench::FirstFrameProbe settings;
@@ -52,18 +56,24 @@ int main()
 
 	constexpr int kRuns = 20;
 	double baselineMs = bench::MedianTimeToFirstFrame(baseline, kRuns);
+	double floorMs = bench::MedianTimeToFirstFrame(floor, kRuns);
 	double settingsMs = bench::MedianTimeToFirstFrame(settings, kRuns);
 	long baselineKb = PeakMemoryAtFirstFrame(baseline);
+	long floorKb = PeakMemoryAtFirstFrame(floor);
 	long settingsKb = PeakMemoryAtFirstFrame(settings);
-	if (baselineMs < 0 || settingsMs < 0) {
-		fprintf(stderr, "a window never appeared (baseline %.2f, settings %.2f)\n", baselineMs,
-			settingsMs);
+	if (baselineMs < 0 || floorMs < 0 || settingsMs < 0) {
+		fprintf(stderr, "a window never appeared (baseline %.2f, cairo %.2f, settings %.2f)\n",
+			baselineMs, floorMs, settingsMs);
 		return 1;
 	}
 	printf("exec to first frame, median of %d runs; peak memory (VmHWM) at that frame\n", kRuns);
 	printf("  %-52s %8.2f ms %8ld KiB\n", "baseline (Xlib, one window, one rectangle)",
 		baselineMs, baselineKb);
+	printf("  %-52s %8.2f ms %8ld KiB\n", "Xlib + cairo + FreeType, rectangle and text",
+		floorMs, floorKb);
 	printf("  %-52s %8.2f ms %8ld KiB\n", "BApplication + BWindow, menu bar, three BBoxes",
 		settingsMs, settingsKb);
+	printf("  settings window: %.2fx the baseline (target 1.5x), %.2fx the cairo window\n",
+		settingsMs / baselineMs, settingsMs / floorMs);
 	return 0;
 }

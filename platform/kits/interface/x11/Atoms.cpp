@@ -4,8 +4,6 @@
 
 namespace be::interface {
 
-const char* const kPrivateDragType = "application/x-vnd.Be-flattened-message";
-
 namespace x11 {
 
 Atoms::Atoms(Display* display)

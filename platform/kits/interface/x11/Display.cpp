@@ -1,5 +1,4 @@
 // Opening connections, and the display-wide services that need no window.
-#include "interface/x11/DisplayPreparation.h"
 #include "interface/x11/X11Connection.h"
 
 #include <X11/Xlib.h>
@@ -49,13 +48,11 @@ struct ShortConnection {
 
 } // namespace
 
-std::unique_ptr<DisplayConnection> OpenDisplayConnection(status_t* status)
+namespace x11 {
+
+std::unique_ptr<DisplayConnection> OpenConnection(status_t* status)
 {
-	if (std::unique_ptr<x11::X11Connection> prepared = x11::TakePreparedConnection()) {
-		*status = B_OK;
-		return prepared;
-	}
-	Display* display = x11::OpenXDisplay();
+	Display* display = OpenXDisplay();
 	if (display == nullptr) {
 		static std::atomic<bool> reported{false};
 		if (!reported.exchange(true))
@@ -64,7 +61,7 @@ std::unique_ptr<DisplayConnection> OpenDisplayConnection(status_t* status)
 		return nullptr;
 	}
 	*status = B_OK;
-	return std::make_unique<x11::X11Connection>(display);
+	return std::make_unique<X11Connection>(display);
 }
 
 status_t QueryScreen(BRect* frame, int32* depth)
@@ -87,5 +84,7 @@ status_t RingBell()
 	XFlush(connection.display);
 	return B_OK;
 }
+
+} // namespace x11
 
 } // namespace be::interface

@@ -166,21 +166,17 @@ void WarmFont(const FontDescription& font)
 	cairo_surface_destroy(scratch);
 }
 
-} // namespace be::interface::x11
-
-namespace be::interface {
-
 float MeasureString(const FontDescription& font, const char* utf8)
 {
 	cairo_text_extents_t extents;
-	cairo_scaled_font_text_extents(x11::ScaledFont(font), utf8, &extents);
+	cairo_scaled_font_text_extents(ScaledFont(font), utf8, &extents);
 	return float(extents.x_advance);
 }
 
 FontMetrics MeasureFont(const FontDescription& font)
 {
 	cairo_font_extents_t extents;
-	cairo_scaled_font_extents(x11::ScaledFont(font), &extents);
+	cairo_scaled_font_extents(ScaledFont(font), &extents);
 	FontMetrics metrics;
 	metrics.ascent = float(extents.ascent);
 	metrics.descent = float(extents.descent);
@@ -190,4 +186,4 @@ FontMetrics MeasureFont(const FontDescription& font)
 	return metrics;
 }
 
-} // namespace be::interface
+} // namespace be::interface::x11

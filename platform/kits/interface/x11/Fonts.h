@@ -18,6 +18,9 @@ cairo_scaled_font_t* ScaledFont(const FontDescription& font);
 // of them reuses.
 void WarmFont(const FontDescription& font);
 
+float MeasureString(const FontDescription& font, const char* utf8);
+FontMetrics MeasureFont(const FontDescription& font);
+
 } // namespace be::interface::x11
 
 #endif

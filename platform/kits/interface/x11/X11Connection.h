@@ -20,6 +20,11 @@ class X11Window;
 // setup (threads, error handler) is done before the first.
 Display* OpenXDisplay();
 
+// The display backend's functions of these names (Display.cpp).
+std::unique_ptr<DisplayConnection> OpenConnection(status_t* status);
+status_t QueryScreen(BRect* frame, int32* depth);
+status_t RingBell();
+
 // Counts clicks of the same button close together in time and place.
 class ClickCounter {
 public:
