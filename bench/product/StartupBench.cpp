@@ -1,6 +1,7 @@
 // From exec to the drawn settings window, with the Templates folder and
 // the settings file already there (the usual start), beside the plain
-// Xlib window of the interface benchmarks. Target: at most 1.5 times it.
+// Xlib window of the interface benchmarks (target: at most 1.5 times it) and
+// the bare Xlib + cairo + FreeType window, the floor of the display stack.
 #include "FirstFrame.h"
 #include "ScratchHome.h"
 #include "Xvfb.h"
@@ -54,6 +55,10 @@ int main()
 	baseline.y = 20;
 	baseline.color = 0xff0000;
 
+	bench::FirstFrameProbe floor = baseline;
+	floor.argv = { CAIRO_WINDOW, "first-frame cairo" };
+	floor.title = "first-frame cairo";
+
 	// A point of the background box below the drop boxes' labels, in the
 	// panel grey of the look.
 	bench::FirstFrameProbe product;
@@ -64,14 +69,17 @@ int main()
 	product.color = 0xd8d8d8;
 
 	double baseline_ms = bench::MedianTimeToFirstFrame(baseline, kRuns);
+	double floor_ms = bench::MedianTimeToFirstFrame(floor, kRuns);
 	double product_ms = bench::MedianTimeToFirstFrame(product, kRuns);
 	printf("exec to first frame, median of %d runs\n", kRuns);
 	printf("  baseline (Xlib, one window, one rectangle): %.2f ms\n", baseline_ms);
+	printf("  Xlib + cairo + FreeType, rectangle and text: %.2f ms (%.2fx)\n", floor_ms,
+		floor_ms / baseline_ms);
 	if (product_ms < 0) {
 		printf("  Nookwrangler settings window: did not appear\n");
 		return 1;
 	}
-	printf("  Nookwrangler settings window:               %.2f ms (%.2fx, target 1.5x)\n",
-		product_ms, product_ms / baseline_ms);
+	printf("  Nookwrangler settings window:               %.2f ms (%.2fx, target 1.5x;"
+		" %.2fx the cairo window)\n", product_ms, product_ms / baseline_ms, product_ms / floor_ms);
 	return 0;
 }
