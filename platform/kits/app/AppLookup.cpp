@@ -5,21 +5,21 @@
 #include <FindDirectory.h>
 #include <Path.h>
 
+#include "kernel/ProcFiles.h"
 #include "kernel/RuntimeDirectory.h"
 #include "storage/UserFolders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 namespace be::app {
@@ -52,6 +52,41 @@ bool runnable(const struct stat& st)
 		&& (st.st_uid == geteuid() || st.st_uid == 0);
 }
 
+// "device inode size changed flags signature path", the signature "-"
+// when there is none; the path runs to the end of the line.
+bool ParseLine(const std::string& line, CacheEntry* entry, std::string* path)
+{
+	unsigned long long device, inode;
+	long long size, changed;
+	unsigned long flags;
+	char signature[256];
+	int signatureEnd = 0;
+	if (sscanf(line.c_str(), "%llu %llu %lld %lld %lu %255s%n", &device, &inode, &size,
+			&changed, &flags, signature, &signatureEnd) != 6
+		|| size_t(signatureEnd) + 1 >= line.size() || line[size_t(signatureEnd)] != ' ')
+		return false;
+	entry->key = { device, inode, size, changed };
+	entry->identity.flags = uint32(flags);
+	entry->identity.signature = strcmp(signature, "-") == 0 ? std::string() : signature;
+	*path = line.substr(size_t(signatureEnd) + 1);
+	return true;
+}
+
+bool WriteFile(const std::string& path, const std::string& text)
+{
+	int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+	if (fd < 0)
+		return false;
+	size_t written = 0;
+	while (written < text.size()) {
+		ssize_t length = write(fd, text.data() + written, text.size() - written);
+		if (length <= 0)
+			break;
+		written += size_t(length);
+	}
+	return close(fd) == 0 && written == text.size();
+}
+
 // The identities of the files looked at, shared by the lookups of this team
 // and, through the cache file, with later teams.
 class IdentityCache {
@@ -79,26 +114,23 @@ public:
 		std::lock_guard<std::mutex> lock(fLock);
 		if (!fDirty || CachePath().empty())
 			return;
-		std::ostringstream text;
+		std::string text;
 		for (const auto& [path, entry] : fEntries) {
 			const std::string& signature = entry.identity.signature;
 			if (path.find('\n') != std::string::npos
 				|| signature.find_first_of(" \t\n") != std::string::npos)
 				continue;
 			const FileKey& key = entry.key;
-			text << key.device << ' ' << key.inode << ' ' << key.size << ' ' << key.changed << ' '
-				<< entry.identity.flags << ' '
-				<< (entry.identity.signature.empty() ? "-" : entry.identity.signature) << ' '
-				<< path << '\n';
+			text += std::to_string(key.device) + ' ' + std::to_string(key.inode) + ' '
+				+ std::to_string(key.size) + ' ' + std::to_string(key.changed) + ' '
+				+ std::to_string(entry.identity.flags) + ' ' + (signature.empty() ? "-" : signature)
+				+ ' ' + path + '\n';
 		}
 		std::string temporary = CachePath() + ".new-" + std::to_string(getpid());
-		std::ofstream out(temporary, std::ios::trunc);
-		out << text.str();
-		out.close();
-		if (!out || rename(temporary.c_str(), CachePath().c_str()) != 0)
-			unlink(temporary.c_str());
-		else
+		if (WriteFile(temporary, text) && rename(temporary.c_str(), CachePath().c_str()) == 0)
 			fDirty = false;
+		else
+			unlink(temporary.c_str());
 	}
 
 private:
@@ -117,18 +149,17 @@ private:
 		if (fLoaded)
 			return;
 		fLoaded = true;
-		std::ifstream in(CachePath());
-		std::string line;
-		while (std::getline(in, line)) {
-			std::istringstream fields(line);
+		std::string text;
+		if (!be::kernel::read_file(CachePath(), &text))
+			return;
+		for (size_t start = 0, end; start < text.size(); start = end + 1) {
+			end = text.find('\n', start);
+			if (end == std::string::npos)
+				end = text.size();
 			CacheEntry entry;
-			std::string signature, path;
-			fields >> entry.key.device >> entry.key.inode >> entry.key.size >> entry.key.changed
-				>> entry.identity.flags >> signature;
-			if (!fields || fields.get() != ' ' || !std::getline(fields, path) || path.empty())
-				continue;
-			entry.identity.signature = signature == "-" ? std::string() : signature;
-			fEntries[path] = entry;
+			std::string path;
+			if (ParseLine(text.substr(start, end - start), &entry, &path))
+				fEntries[path] = entry;
 		}
 	}
 

@@ -1,20 +1,20 @@
 #include "app/LaunchArguments.h"
 
+#include "kernel/ProcFiles.h"
+
 #include <AppDefs.h>
 
 #include <limits.h>
 #include <stdio.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 
 namespace be::app {
 
 std::vector<std::string> launch_arguments()
 {
-	std::ifstream file("/proc/self/cmdline", std::ios::binary);
-	std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+	std::string all;
+	be::kernel::read_file("/proc/self/cmdline", &all);
 	std::vector<std::string> arguments;
 	size_t start = 0;
 	while (start < all.size()) {

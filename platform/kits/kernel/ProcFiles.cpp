@@ -21,20 +21,6 @@ std::string TaskPath(team_id team, thread_id thread, const char* leaf)
 	return path + "/" + leaf;
 }
 
-bool ReadSmallFile(const std::string& path, std::string* contents)
-{
-	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-	if (fd < 0)
-		return false;
-	char buffer[1024];
-	ssize_t length = read(fd, buffer, sizeof(buffer));
-	close(fd);
-	if (length < 0)
-		return false;
-	contents->assign(buffer, size_t(length));
-	return true;
-}
-
 bigtime_t TicksToMicroseconds(unsigned long long ticks)
 {
 	static const long kTicksPerSecond = sysconf(_SC_CLK_TCK);
@@ -43,10 +29,24 @@ bigtime_t TicksToMicroseconds(unsigned long long ticks)
 
 } // namespace
 
+bool read_file(const std::string& path, std::string* contents)
+{
+	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return false;
+	contents->clear();
+	char buffer[4096];
+	ssize_t length;
+	while ((length = read(fd, buffer, sizeof(buffer))) > 0)
+		contents->append(buffer, size_t(length));
+	close(fd);
+	return length == 0;
+}
+
 bool read_task_stat(team_id team, thread_id thread, TaskStat* stat)
 {
 	std::string line;
-	if (!ReadSmallFile(TaskPath(team, thread, "stat"), &line))
+	if (!read_file(TaskPath(team, thread, "stat"), &line))
 		return false;
 	// The name in parentheses may hold spaces and parentheses itself.
 	size_t end = line.rfind(')');
@@ -70,7 +70,7 @@ bool read_task_stat(team_id team, thread_id thread, TaskStat* stat)
 team_id team_of_thread(thread_id thread)
 {
 	std::string status;
-	if (thread <= 0 || !ReadSmallFile(TaskPath(thread, -1, "status"), &status))
+	if (thread <= 0 || !read_file(TaskPath(thread, -1, "status"), &status))
 		return B_BAD_THREAD_ID;
 	size_t at = status.find("\nTgid:");
 	if (at == std::string::npos)
@@ -98,7 +98,7 @@ std::vector<thread_id> team_threads(team_id team)
 std::string kernel_thread_name(team_id team, thread_id thread)
 {
 	std::string name;
-	if (!ReadSmallFile(TaskPath(team, thread, "comm"), &name))
+	if (!read_file(TaskPath(team, thread, "comm"), &name))
 		return std::string();
 	if (!name.empty() && name.back() == '\n')
 		name.pop_back();

@@ -9,6 +9,10 @@
 
 namespace be::kernel {
 
+// The whole of a file (those of /proc tell no size beforehand), read with
+// plain system calls; false when it cannot be opened or read.
+bool read_file(const std::string& path, std::string* contents);
+
 struct TaskStat {
 	char state = '?';
 	uint64 startTime = 0;  // clock ticks since boot, tells reused ids apart

@@ -9,8 +9,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -22,8 +20,9 @@ namespace {
 
 std::string ReadFile(const std::string& path)
 {
-	std::ifstream file(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+	std::string contents;
+	read_file(path, &contents);
+	return contents;
 }
 
 // argc and the arguments joined by spaces, as BeOS showed them.
@@ -45,10 +44,13 @@ void FillArguments(team_id team, team_info* info)
 // Mapped files with code are the team's images; every mapping an area.
 void FillMappings(team_id team, team_info* info)
 {
-	std::ifstream maps("/proc/" + std::to_string(team) + "/maps");
+	std::string maps = ReadFile("/proc/" + std::to_string(team) + "/maps");
 	std::set<std::string> images;
-	std::string line;
-	while (std::getline(maps, line)) {
+	for (size_t start = 0, end; start < maps.size(); start = end + 1) {
+		end = maps.find('\n', start);
+		if (end == std::string::npos)
+			end = maps.size();
+		std::string line = maps.substr(start, end - start);
 		info->area_count++;
 		char permissions[8] = "";
 		int pathStart = 0;
