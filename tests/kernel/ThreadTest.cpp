@@ -202,6 +202,19 @@ TEST(ThreadTest, WalkListsTheTeamsThreads)
 	delete_sem(flag.gate);
 }
 
+// Nothing named yet (each case runs in a process of its own): the main
+// thread still shows the program's whole name, not the kernel's 15 bytes
+// of it, and find_thread() knows it.
+TEST(ThreadTest, MainThreadHasTheProgramsNameBeforeAnythingIsNamed)
+{
+	std::string program = std::string(program_invocation_short_name).substr(0, 31);
+	ASSERT_GT(program.size(), 15u) << "the test needs a name longer than the kernel keeps";
+	thread_info info;
+	ASSERT_EQ(get_thread_info(getpid(), &info), B_OK);
+	EXPECT_STREQ(info.name, program.c_str());
+	EXPECT_EQ(find_thread(program.c_str()), getpid());
+}
+
 TEST(ThreadTest, MainThreadRenameIsSeen)
 {
 	thread_info before;

@@ -143,12 +143,7 @@ public:
 		status_t status = Open();
 		if (status != B_OK)
 			return status;
-		if (fForkedName[0] != '\0') {
-			char forkedName[B_OS_NAME_LENGTH];
-			memcpy(forkedName, fForkedName, sizeof(forkedName));
-			fForkedName[0] = '\0';
-			Change(getpid(), forkedName, NULL);
-		}
+		NameMainThread(thread, name);
 		return Change(thread, name, priority);
 	}
 
@@ -164,6 +159,8 @@ public:
 	std::vector<NamedThread> Read()
 	{
 		std::lock_guard<std::mutex> guard(fLock);
+		if ((fTable == NULL || fTeam != getpid()) && Open() == B_OK)
+			NameMainThread(-1, NULL);
 		std::vector<NamedThread> threads;
 		if (fTable != NULL && fTeam == getpid())
 			CollectEntries(*fTable, &threads);
@@ -177,6 +174,7 @@ public:
 	void AfterFork(thread_id oldThread)
 	{
 		new (&fLock) std::mutex;
+		fMainNamed = false;
 		memset(fForkedName, 0, sizeof(fForkedName));
 		if (fTable != NULL) {
 			if (Entry* entry = Find(oldThread))
@@ -184,6 +182,7 @@ public:
 			munmap(fTable, sizeof(Table));
 		}
 		fTable = NULL;
+		fUsed = 0;
 		fPath.clear();
 	}
 
@@ -196,11 +195,26 @@ public:
 	}
 
 private:
+	// The main thread carries the program's name (or, in a forked child,
+	// the forking thread's) from the start; it goes into the table when the
+	// table is first used, which spares a program that names nothing the
+	// table altogether. Skipped when that first use names the main thread.
+	void NameMainThread(thread_id naming, const char* name)
+	{
+		if (fMainNamed)
+			return;
+		fMainNamed = true;
+		const char* initial = fForkedName[0] != '\0' ? fForkedName : program_invocation_short_name;
+		if (naming != getpid() || name == NULL)
+			Change(getpid(), initial, NULL);
+		fForkedName[0] = '\0';
+	}
+
 	status_t Change(thread_id thread, const char* name, const int32* priority)
 	{
 		Entry* entry = Find(thread);
 		bool fresh = entry == NULL;
-		if (fresh && (entry = Find(0)) == NULL)
+		if (fresh && (entry = Free()) == NULL)
 			return B_NO_MORE_THREADS;
 		uint64 startTime = StartTime(fTeam, thread);
 		Write(entry, [&] {
@@ -230,13 +244,22 @@ private:
 		__atomic_add_fetch(&entry->sequence, 1, __ATOMIC_RELEASE);
 	}
 
+	// Only the entries up to the highest ever used are looked at, so that a
+	// team touches no more of its table than its threads fill.
 	Entry* Find(thread_id thread)
 	{
-		for (Entry& entry : fTable->entries) {
-			if (entry.thread == thread)
-				return &entry;
+		for (uint32 i = 0; i < fUsed; i++) {
+			if (fTable->entries[i].thread == thread)
+				return &fTable->entries[i];
 		}
 		return NULL;
+	}
+
+	Entry* Free()
+	{
+		if (Entry* entry = Find(0))
+			return entry;
+		return fUsed < kCapacity ? &fTable->entries[fUsed++] : NULL;
 	}
 
 	status_t Open()
@@ -300,6 +323,8 @@ private:
 	Table* fTable = NULL;
 	std::string fPath;
 	team_id fTeam = -1;
+	uint32 fUsed = 0;
+	bool fMainNamed = false;
 	bool fClosed = false;
 	char fForkedName[B_OS_NAME_LENGTH] = "";
 };
@@ -346,16 +371,12 @@ void ChildAfterFork()
 	OwnTable::Get().AfterFork(gForkingThread);
 }
 
-// The main thread carries the program's name from the start; the table
-// goes when the team ends normally.
-struct MainThreadName {
-	MainThreadName()
-	{
-		pthread_atfork(PrepareFork, NULL, ChildAfterFork);
-		name_thread(getpid(), program_invocation_short_name);
-	}
-	~MainThreadName() { OwnTable::Get().Close(); }
-} gMainThreadName;
+// Forks are followed from the start; the table goes when the team ends
+// normally.
+struct TableLifetime {
+	TableLifetime() { pthread_atfork(PrepareFork, NULL, ChildAfterFork); }
+	~TableLifetime() { OwnTable::Get().Close(); }
+} gTableLifetime;
 
 } // namespace
 
