@@ -442,6 +442,18 @@ TEST(TransportTest, TeamsThatDoNotListenAreUnreachable)
 	EXPECT_NE(access(own.c_str(), F_OK), 0) << "the socket goes with its transport";
 }
 
+namespace {
+
+// A listener names its thread after Listen() returns, and the files it
+// opens meanwhile would upset tests of the runtime folder or of descriptors.
+void WaitUntilListenerIsNamed()
+{
+	for (int i = 0; i < 200 && find_thread("team listener") < 0; i++)
+		usleep(10000);
+}
+
+} // namespace
+
 // A team out of descriptors cannot take a connection; it must close it
 // rather than leave its peer waiting (and its own listener spinning).
 TEST(TransportTest, ConnectionsAreRefusedWhenDescriptorsRunOut)
@@ -451,6 +463,7 @@ TEST(TransportTest, ConnectionsAreRefusedWhenDescriptorsRunOut)
 	ASSERT_EQ(transport.Listen(&inbox), B_OK);
 	std::string path;
 	ASSERT_EQ(TeamSocketPath(getpid(), &path), B_OK);
+	WaitUntilListenerIsNamed();
 	struct sockaddr_un address = {};
 	address.sun_family = AF_UNIX;
 	strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
@@ -544,10 +557,13 @@ TEST(TransportTest, BrokenFramesCloseOnlyTheirConnection)
 namespace {
 
 // Lets another user reach this team's socket, for as long as it lives.
+// The listener's thread is named first: naming it makes the team's
+// thread-name table in the runtime folder, which tightens the folders.
 class LoosenedFolders {
 public:
 	explicit LoosenedFolders(const std::string& socket)
 	{
+		WaitUntilListenerIsNamed();
 		std::string folder = socket.substr(0, socket.rfind('/'));
 		while (folder.size() >= testlib::ScratchHome().size()) {
 			Loosen(folder, 0711);

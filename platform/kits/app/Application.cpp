@@ -5,6 +5,7 @@
 #include "app/AppPrivate.h"
 #include "app/CommandPath.h"
 #include "app/LaunchArguments.h"
+#include "app/LaunchHandover.h"
 #include "app/LooperPrivate.h"
 #include "app/LooperState.h"
 #include "app/MessageData.h"
@@ -71,10 +72,13 @@ void BApplication::_Init(const char* signature, status_t* error)
 	else {
 		be_app = this;
 		be_app_messenger = BMessenger(this);
-		if (fInitStatus == B_OK)
-			application_prepare_display();
 	}
+	// The environment is settled before any thread of the kits starts:
+	// getenv() is not safe while another thread changes it.
 	put_platform_bin_on_path();
+	claim_launch_channel();
+	if (fInitStatus == B_OK && be_app == this)
+		application_prepare_display();
 	if (std::unique_ptr<BMessage> argv = argv_message(launch_arguments()))
 		looper_enqueue(this, argv.release(), kTargetLooper);
 	ApplicationHooks* hooks = sHooks;

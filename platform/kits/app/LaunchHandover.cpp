@@ -150,10 +150,27 @@ status_t LaunchHandover::AwaitOutcome(bigtime_t timeout, status_t* outcome, team
 	return B_OK;
 }
 
+namespace {
+
+int sClaimedChannel = -1;
+bool sClaimed = false;
+
+} // namespace
+
+void claim_launch_channel()
+{
+	if (sClaimed)
+		return;
+	sClaimed = true;
+	sClaimedChannel = inherited_channel();
+}
+
 status_t take_launch_handover(std::vector<std::unique_ptr<BMessage>>* messages,
 	be::ipc::UniqueFd* channel)
 {
-	channel->Reset(inherited_channel());
+	claim_launch_channel();
+	channel->Reset(sClaimedChannel);
+	sClaimedChannel = -1;
 	if (!channel->IsValid())
 		return B_OK;
 	status_t status = read_messages(channel->Get(), messages);

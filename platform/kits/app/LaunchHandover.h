@@ -52,6 +52,9 @@ private:
 	be::ipc::UniqueFd fChild;
 };
 
+// Takes the new team's end out of the environment, once; take_launch_handover()
+// does it too when it was not done before.
+void claim_launch_channel();
 // The new team's end, taken from the environment; nothing (B_OK, an
 // invalid descriptor) when the team was not started by the roster.
 status_t take_launch_handover(std::vector<std::unique_ptr<BMessage>>* messages,

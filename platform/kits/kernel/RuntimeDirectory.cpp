@@ -6,24 +6,72 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
+#include <mutex>
 
 namespace be::kernel {
 
 namespace {
 
+uid_t EffectiveUser()
+{
+	static const uid_t user = geteuid();
+	return user;
+}
+
+// The folders this process has checked already: every team looks at the
+// same few many times while it starts, and a folder found again where it
+// was, still a private folder of ours, needs no second look.
+class CheckedFolders {
+public:
+	static CheckedFolders& Get()
+	{
+		static CheckedFolders* folders = new CheckedFolders;  // outlives statics
+		return *folders;
+	}
+
+	bool StillGood(const std::string& path, const struct stat& st)
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		auto found = fFolders.find(path);
+		return found != fFolders.end() && found->second.device == st.st_dev
+			&& found->second.inode == st.st_ino && S_ISDIR(st.st_mode)
+			&& st.st_uid == EffectiveUser() && (st.st_mode & found->second.forbidden) == 0;
+	}
+
+	void Remember(const std::string& path, const struct stat& st, mode_t forbidden)
+	{
+		std::lock_guard<std::mutex> guard(fLock);
+		fFolders[path] = { st.st_dev, st.st_ino, forbidden };
+	}
+
+private:
+	struct Folder {
+		dev_t device;
+		ino_t inode;
+		mode_t forbidden;  // permission bits it must not have
+	};
+	std::mutex fLock;
+	std::map<std::string, Folder> fFolders;
+};
+
 // A folder the user alone may enter: owned by the caller and 0700 (made so
 // when the caller just created it).
 status_t EnsurePrivateFolder(const std::string& path)
 {
+	CheckedFolders& checked = CheckedFolders::Get();
+	struct stat st;
+	if (lstat(path.c_str(), &st) == 0 && checked.StillGood(path, st))
+		return B_OK;
 	if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
 		return errno_to_status(errno);
-	struct stat st;
 	if (lstat(path.c_str(), &st) != 0)
 		return errno_to_status(errno);
-	if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+	if (!S_ISDIR(st.st_mode) || st.st_uid != EffectiveUser())
 		return B_PERMISSION_DENIED;
 	if ((st.st_mode & 0077) != 0 && chmod(path.c_str(), 0700) != 0)
 		return errno_to_status(errno);
+	checked.Remember(path, st, 0077);
 	return B_OK;
 }
 
@@ -31,9 +79,16 @@ bool UsableBase(const char* base)
 {
 	if (base == nullptr || base[0] != '/')
 		return false;
+	CheckedFolders& checked = CheckedFolders::Get();
 	struct stat st;
-	return stat(base, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()
-		&& access(base, W_OK | X_OK) == 0;
+	if (stat(base, &st) != 0)
+		return false;
+	if (checked.StillGood(base, st))
+		return true;
+	if (!S_ISDIR(st.st_mode) || st.st_uid != EffectiveUser() || access(base, W_OK | X_OK) != 0)
+		return false;
+	checked.Remember(base, st, 0);
+	return true;
 }
 
 void WarnOnce(const std::string& fallback)

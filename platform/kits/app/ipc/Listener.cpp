@@ -16,7 +16,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <future>
 #include <system_error>
 #include <vector>
 
@@ -113,16 +112,12 @@ status_t Listener::Start()
 	fSocket = std::move(fd);
 	fWake = std::move(wake);
 	fReserve.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
-	// Named before Start returns, so that the name is there for whoever
-	// looks, and the thread's first use of the runtime folder is behind us.
-	// The thread owns the promise: set_value() may still be running when
-	// the wait below returns.
-	std::promise<void> named;
-	std::future<void> isNamed = named.get_future();
+	// The thread names itself; Start does not wait for that, as making the
+	// team's thread-name table is the slowest part of a team's start. Peers
+	// reach the socket meanwhile: it is listening already.
 	try {
-		fThread = std::thread([this, named = std::move(named)]() mutable {
+		fThread = std::thread([this] {
 			rename_thread(find_thread(NULL), "team listener");
-			named.set_value();
 			Run();
 		});
 	} catch (const std::system_error&) {
@@ -130,7 +125,6 @@ status_t Listener::Start()
 		fSocket.Reset();
 		return B_NO_MORE_THREADS;
 	}
-	isNamed.wait();
 	return B_OK;
 }
 
