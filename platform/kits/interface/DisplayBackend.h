@@ -199,11 +199,12 @@ public:
 // connection PrepareDisplay() opened, waiting for it if need be.
 std::unique_ptr<DisplayConnection> OpenDisplayConnection(status_t* status);
 
-// Opens a connection and readies the fonts on a thread of its own, while
-// the application gets going, so that its first window finds them waiting:
-// the connection for OpenDisplayConnection(), the fonts' faces and their
-// printable ASCII glyphs in the caches drawing uses. Does nothing without
-// DISPLAY, or when called again. The process waits for it on exit.
+// Loads the display driver, opens a connection and readies the fonts on
+// threads of their own while the application gets going, so that its first
+// window finds them waiting: the connection for OpenDisplayConnection(), the
+// fonts' faces and their printable ASCII glyphs in the caches drawing uses.
+// Does nothing without DISPLAY, or when called again. The process waits for
+// the threads on exit. The environment must not change meanwhile.
 void PrepareDisplay(const std::vector<FontDescription>& fonts);
 
 // The screen's frame and depth through a short connection of its own;
