@@ -19,10 +19,12 @@ Registry& TheRegistry()
 }
 
 // A forked child has none of its parent's threads, and the lock may have
-// been held by one of them.
+// been held by one of them. The registry is made here, before any thread
+// can be making it while another forks.
 struct ForkReset {
 	ForkReset()
 	{
+		TheRegistry();
 		pthread_atfork(NULL, NULL, [] {
 			Registry& registry = TheRegistry();
 			new (&registry.lock) std::mutex;

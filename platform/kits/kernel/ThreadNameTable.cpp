@@ -372,9 +372,14 @@ void ChildAfterFork()
 }
 
 // Forks are followed from the start; the table goes when the team ends
-// normally.
+// normally. The table's object is made here, before any thread can be
+// making it while another forks: the child's handler could never get it.
 struct TableLifetime {
-	TableLifetime() { pthread_atfork(PrepareFork, NULL, ChildAfterFork); }
+	TableLifetime()
+	{
+		OwnTable::Get();
+		pthread_atfork(PrepareFork, NULL, ChildAfterFork);
+	}
 	~TableLifetime() { OwnTable::Get().Close(); }
 } gTableLifetime;
 
