@@ -126,6 +126,17 @@ double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs, long* peakK
 	return elapsed;
 }
 
+FirstFrameProbe RedRectangleProbe(const std::string& program, const std::string& title)
+{
+	FirstFrameProbe probe;
+	probe.argv = { program, title };
+	probe.title = title;
+	probe.x = 20;
+	probe.y = 20;
+	probe.color = 0xff0000;
+	return probe;
+}
+
 double MedianTimeToFirstFrame(const FirstFrameProbe& probe, int runs)
 {
 	std::vector<double> times;

@@ -26,6 +26,10 @@ struct FirstFrameProbe {
 double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs = 10000,
 	long* peakKilobytes = nullptr);
 
+// The reference windows, baseline_window and cairo_window: the red
+// rectangle they fill, in the window titled `title`.
+FirstFrameProbe RedRectangleProbe(const std::string& program, const std::string& title);
+
 // The median of `runs` timings, leaving out the failures; negative if all
 // failed.
 double MedianTimeToFirstFrame(const FirstFrameProbe& probe, int runs);

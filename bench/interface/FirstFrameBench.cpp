@@ -13,12 +13,8 @@ int main()
 		fprintf(stderr, "%s\n", error.c_str());
 		return 1;
 	}
-	bench::FirstFrameProbe baseline;
-	baseline.argv = { BASELINE_WINDOW, "first-frame baseline" };
-	baseline.title = "first-frame baseline";
-	baseline.x = 20;
-	baseline.y = 20;
-	baseline.color = 0xff0000;
+	bench::FirstFrameProbe baseline = bench::RedRectangleProbe(BASELINE_WINDOW,
+		"first-frame baseline");
 	constexpr int kRuns = 20;
 	double median = bench::MedianTimeToFirstFrame(baseline, kRuns);
 	if (median < 0) {

@@ -48,16 +48,9 @@ int main()
 	setenv("XDG_CONFIG_HOME", settings_folder.c_str(), 1);
 
 	constexpr int kRuns = 20;
-	bench::FirstFrameProbe baseline;
-	baseline.argv = { BASELINE_WINDOW, "first-frame baseline" };
-	baseline.title = "first-frame baseline";
-	baseline.x = 20;
-	baseline.y = 20;
-	baseline.color = 0xff0000;
-
-	bench::FirstFrameProbe floor = baseline;
-	floor.argv = { CAIRO_WINDOW, "first-frame cairo" };
-	floor.title = "first-frame cairo";
+	bench::FirstFrameProbe baseline = bench::RedRectangleProbe(BASELINE_WINDOW,
+		"first-frame baseline");
+	bench::FirstFrameProbe floor = bench::RedRectangleProbe(CAIRO_WINDOW, "first-frame cairo");
 
 	// A point of the background box below the drop boxes' labels, in the
 	// panel grey of the look.

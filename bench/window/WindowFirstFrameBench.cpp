@@ -34,16 +34,9 @@ int main()
 		fprintf(stderr, "%s\n", error.c_str());
 		return 1;
 	}
-	bench::FirstFrameProbe baseline;
-	baseline.argv = {BASELINE_WINDOW, "first-frame baseline"};
-	baseline.title = "first-frame baseline";
-	baseline.x = 20;
-	baseline.y = 20;
-	baseline.color = 0xff0000;
-
-	bench::FirstFrameProbe floor = baseline;
-	floor.argv = {CAIRO_WINDOW, "first-frame cairo"};
-	floor.title = "first-frame cairo";
+	bench::FirstFrameProbe baseline = bench::RedRectangleProbe(BASELINE_WINDOW,
+		"first-frame baseline");
+	bench::FirstFrameProbe floor = bench::RedRectangleProbe(CAIRO_WINDOW, "first-frame cairo");
 
 	// The background box's groove on the window's second column: drawn
 	// in the same update as the menu bar and both boxes.
