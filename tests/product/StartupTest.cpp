@@ -450,6 +450,21 @@ TEST_F(Startup, QuittingSavesThePositionBeforeTheApplicationEnds)
 	EXPECT_EQ(Marks(), MarksFor(clean_up));
 }
 
+// A logout or a script asks the application itself to quit: it quits its
+// window, whose last record must still reach the file.
+TEST_F(Startup, AQuitFromOutsideSavesThePositionToo)
+{
+	PrepareLaterStart();
+	Product product(settings);
+	ASSERT_FALSE(WaitForWindow("Nookwrangler").empty()) << product.Debug();
+	ASSERT_EQ(Hey("set Frame of Window Nookwrangler to 'BRect(310, 240, 505, 498)'"), "OK");
+
+	EXPECT_EQ(Hey("quit"), "true");
+	ASSERT_TRUE(product.Ended(10s)) << "the application did not end:\n" << product.Debug();
+	EXPECT_TRUE(WIFEXITED(product.status) && WEXITSTATUS(product.status) == 0);
+	EXPECT_EQ(DescribeStored(settings_file), Describe(BPoint(310, 240), Options()));
+}
+
 TEST_F(Startup, AnUnusableSettingsFolderStillBringsTheApplicationUp)
 {
 	// The product's folder is a plain file: neither the Templates folder
