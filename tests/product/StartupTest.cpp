@@ -1,6 +1,7 @@
 // The application as the user starts it: in a scratch home, on a private
 // X server, driven by XTEST input and read back by scripting (hey) and
 // from its settings file and debug output.
+#include "MissingTool.h"
 #include "ScratchHome.h"
 #include "Xvfb.h"
 
@@ -305,7 +306,7 @@ protected:
 	{
 		std::string error;
 		if (!testlib::StartXvfb(&error))
-			GTEST_SKIP() << error;
+			TESTLIB_MISSING_TOOL(error);
 		// Park the pointer where no window of the product goes.
 		testlib::Xdotool("mousemove 1020 760");
 		settings = testlib::MakeScratchDir("settings");
