@@ -154,6 +154,44 @@ TEST(Application, QuitRequestedAsksEveryWindow)
 	EXPECT_EQ(be::app::application_count_windows(), 0);
 }
 
+// A settings window's way: it posts its last record to the application as
+// it quits.
+class PostingWindow : public FakeWindow {
+public:
+	using FakeWindow::FakeWindow;
+	void Quit() override
+	{
+		be_app->PostMessage('last');
+		FakeWindow::Quit();
+	}
+};
+
+class QuitJournalApp : public BApplication {
+public:
+	QuitJournalApp() : BApplication("application/x-vnd.test-quit-posts") {}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'last')
+			journal.push_back("last words");
+		else
+			BApplication::MessageReceived(message);
+	}
+	std::vector<std::string> journal;
+};
+
+TEST(Application, WhatWindowsPostAsTheyQuitIsHandledBeforeTheLoopEnds)
+{
+	auto* app = new QuitJournalApp;
+	auto* window = new PostingWindow("window", true, &app->journal);
+	window->Run();
+	// A quit request from outside the application, as a logout sends it.
+	ASSERT_EQ(BMessenger(app).SendMessage(B_QUIT_REQUESTED), B_OK);
+	app->Run();
+	EXPECT_EQ(app->journal, (std::vector<std::string>{"window asked", "last words"}));
+	EXPECT_EQ(be::app::application_count_windows(), 0);
+	delete app;
+}
+
 TEST(Application, PutsThePlatformsCommandsOnThePath)
 {
 	BPath bin;

@@ -92,7 +92,9 @@ void expect_same_fields(const BMessage& a, const BMessage& b)
 			ASSERT_EQ(a.FindData(name, type, j, &da, &sa), B_OK);
 			ASSERT_EQ(b.FindData(name, type, j, &db, &sb), B_OK);
 			ASSERT_EQ(sa, sb) << name;
-			EXPECT_EQ(memcmp(da, db, size_t(sa)), 0) << name;
+			if (sa > 0) {
+				EXPECT_EQ(memcmp(da, db, size_t(sa)), 0) << name;
+			}
 		}
 	}
 }
@@ -118,6 +120,21 @@ TEST(MessageFlatten, EveryTypeRoundTrips)
 	const char* property;
 	ASSERT_EQ(copy.GetCurrentSpecifier(&index, nullptr, nullptr, &property), B_OK);
 	EXPECT_STREQ(property, "Window");
+	EXPECT_EQ(flatten(copy), bytes);
+}
+
+// A field whose only item is empty has no item storage at all.
+TEST(MessageFlatten, EmptyItemsRoundTrip)
+{
+	BMessage original('empt');
+	ASSERT_EQ(original.AddData("variable", B_RAW_TYPE, "", 0, false), B_OK);
+	ASSERT_EQ(original.AddString("text", ""), B_OK);
+	ASSERT_EQ(original.AddData("then", B_RAW_TYPE, "", 0, false), B_OK);
+	ASSERT_EQ(original.AddData("then", B_RAW_TYPE, "ab", 2, false), B_OK);
+	std::vector<char> bytes = flatten(original);
+	BMessage copy;
+	ASSERT_EQ(copy.Unflatten(bytes.data()), B_OK);
+	expect_same_fields(original, copy);
 	EXPECT_EQ(flatten(copy), bytes);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MissingTool.h"
 #include "ScratchHome.h"
 
 #include <fcntl.h>
@@ -72,7 +73,7 @@ protected:
 	void SetUp() override
 	{
 		if (Shell("command -v getfattr").status != 0)
-			GTEST_SKIP() << "getfattr (package attr) is not installed";
+			TESTLIB_MISSING_TOOL("getfattr (package attr) is not installed");
 		fRoot = testlib::MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
 	}
 

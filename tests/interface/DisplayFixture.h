@@ -8,6 +8,7 @@
 
 #include "interface/DisplayBackend.h"
 
+#include "MissingTool.h"
 #include "Xvfb.h"
 
 #include <X11/Xlib.h>
@@ -69,7 +70,7 @@ protected:
 	void SetUp() override
 	{
 		if (!sSkipReason.empty())
-			GTEST_SKIP() << sSkipReason;
+			TESTLIB_MISSING_TOOL(sSkipReason);
 		status_t status = B_ERROR;
 		fConnection = OpenDisplayConnection(&status);
 		ASSERT_EQ(status, B_OK);

@@ -10,6 +10,7 @@
 #include <InterfaceDefs.h>
 #include <Rect.h>
 
+#include "MissingTool.h"
 #include "Xvfb.h"
 
 #include <atomic>
@@ -120,7 +121,7 @@ protected:
 	void SetUp() override
 	{
 		if (!sDisplay)
-			GTEST_SKIP() << "no X server: " << sError;
+			TESTLIB_MISSING_TOOL("no X server: " + sError);
 		// Park the pointer where no test puts a window.
 		MoveTo(BPoint(1020, 5));
 	}

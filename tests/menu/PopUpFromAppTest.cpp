@@ -73,7 +73,7 @@ TEST(PopUpFromApplication, SubMenuChoiceReturnsToTheApplicationThread)
 {
 	std::string error;
 	if (!testlib::StartXvfb(&error))
-		GTEST_SKIP() << "no X server: " << error;
+		TESTLIB_MISSING_TOOL("no X server: " + error);
 	MoveTo(BPoint(1020, 5));
 	GoApp* app = new GoApp;
 	app->Run();

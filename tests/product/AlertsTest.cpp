@@ -4,6 +4,7 @@
 // windows on a private X server, read by scripting and answered by clicks.
 #include "ProductProbe.h"
 
+#include "MissingTool.h"
 #include "ScratchHome.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ protected:
 	{
 		std::string error;
 		if (!StartDisplay(&error))
-			GTEST_SKIP() << error;
+			TESTLIB_MISSING_TOOL(error);
 		settings = UseNewSettingsFolder("settings");
 		PrepareProductFolder();
 		probe.reset(new ProductProbe());
@@ -145,7 +146,7 @@ protected:
 	void SetUp() override
 	{
 		Alerts::SetUp();
-		if (IsSkipped())
+		if (IsSkipped() || HasFatalFailure())
 			return;
 		if (geteuid() != 0)
 			GTEST_SKIP() << "mounting a ramfs volume needs root";

@@ -3,6 +3,7 @@
 #include "IconMenu.h"
 #include "QMenuItem.h"
 
+#include "MissingTool.h"
 #include "Xvfb.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ protected:
 	void SetUp() override
 	{
 		if (!display)
-			GTEST_SKIP() << error;
+			TESTLIB_MISSING_TOOL(error);
 		testlib::Xdotool("mousemove 1020 760");
 	}
 

@@ -1,5 +1,6 @@
 // The settings record: what a start reads from the file, and what a 'sett'
 // message leaves in it.
+#include "MissingTool.h"
 #include "ProductProbe.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ protected:
 	{
 		std::string error;
 		if (!StartDisplay(&error))
-			GTEST_SKIP() << error;
+			TESTLIB_MISSING_TOOL(error);
 	}
 };
 

@@ -1,6 +1,7 @@
 // The application as the user starts it: in a scratch home, on a private
 // X server, driven by XTEST input and read back by scripting (hey) and
 // from its settings file and debug output.
+#include "MissingTool.h"
 #include "ScratchHome.h"
 #include "Xvfb.h"
 
@@ -305,7 +306,7 @@ protected:
 	{
 		std::string error;
 		if (!testlib::StartXvfb(&error))
-			GTEST_SKIP() << error;
+			TESTLIB_MISSING_TOOL(error);
 		// Park the pointer where no window of the product goes.
 		testlib::Xdotool("mousemove 1020 760");
 		settings = testlib::MakeScratchDir("settings");
@@ -448,6 +449,21 @@ TEST_F(Startup, QuittingSavesThePositionBeforeTheApplicationEnds)
 	EXPECT_EQ(g.x, 50);
 	EXPECT_EQ(g.y, 60);
 	EXPECT_EQ(Marks(), MarksFor(clean_up));
+}
+
+// A logout or a script asks the application itself to quit: it quits its
+// window, whose last record must still reach the file.
+TEST_F(Startup, AQuitFromOutsideSavesThePositionToo)
+{
+	PrepareLaterStart();
+	Product product(settings);
+	ASSERT_FALSE(WaitForWindow("Nookwrangler").empty()) << product.Debug();
+	ASSERT_EQ(Hey("set Frame of Window Nookwrangler to 'BRect(310, 240, 505, 498)'"), "OK");
+
+	EXPECT_EQ(Hey("quit"), "true");
+	ASSERT_TRUE(product.Ended(10s)) << "the application did not end:\n" << product.Debug();
+	EXPECT_TRUE(WIFEXITED(product.status) && WEXITSTATUS(product.status) == 0);
+	EXPECT_EQ(DescribeStored(settings_file), Describe(BPoint(310, 240), Options()));
 }
 
 TEST_F(Startup, AnUnusableSettingsFolderStillBringsTheApplicationUp)

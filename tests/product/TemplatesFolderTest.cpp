@@ -1,5 +1,6 @@
 // The Templates folder chain in the user settings folder, and the folder
 // checks that pass without a word.
+#include "MissingTool.h"
 #include "ProductProbe.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ protected:
 	{
 		std::string error;
 		if (!StartDisplay(&error))
-			GTEST_SKIP() << error;
+			TESTLIB_MISSING_TOOL(error);
 		UseNewSettingsFolder("start");
 		PrepareProductFolder();
 		probe.reset(new ProductProbe());

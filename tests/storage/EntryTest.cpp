@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OrdinaryUser.h"
 #include "ScratchHome.h"
 #include "StorageTestSupport.h"
 
@@ -288,18 +289,20 @@ TEST_F(EntryTest, TraverseFollowsLinkChains)
 
 TEST_F(EntryTest, UnreadableFolder)
 {
-	if (RunningAsRoot())
-		GTEST_SKIP() << "running as root: permissions do not bite";
-	mkdir(At("locked").c_str(), 0755);
-	WriteFile(At("locked/item"));
-	chmod(At("locked").c_str(), 0);
-	BDirectory dir(At("locked").c_str());
-	EXPECT_EQ(B_PERMISSION_DENIED, dir.InitCheck());
-	BEntry inside(At("locked/item").c_str());
-	EXPECT_EQ(B_PERMISSION_DENIED, inside.InitCheck());
-	BEntry locked(At("locked").c_str());
-	EXPECT_TRUE(locked.IsDirectory());
-	chmod(At("locked").c_str(), 0755);
+	// Permissions do not bind root: the checks run as an ordinary user.
+	const std::string locked = testlib::MakeOrdinaryUserDir("unreadable") + "/locked";
+	testlib::AsOrdinaryUser([&] {
+		ASSERT_EQ(0, mkdir(locked.c_str(), 0755));
+		WriteFile(locked + "/item");
+		ASSERT_EQ(0, chmod(locked.c_str(), 0));
+		BDirectory dir(locked.c_str());
+		EXPECT_EQ(B_PERMISSION_DENIED, dir.InitCheck());
+		BEntry inside((locked + "/item").c_str());
+		EXPECT_EQ(B_PERMISSION_DENIED, inside.InitCheck());
+		BEntry folder(locked.c_str());
+		EXPECT_TRUE(folder.IsDirectory());
+		chmod(locked.c_str(), 0755);
+	});
 }
 
 // BDirectory ---------------------------------------------------------------

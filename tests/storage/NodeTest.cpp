@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "OrdinaryUser.h"
 #include "ScratchHome.h"
 #include "StorageTestSupport.h"
 
@@ -211,17 +212,20 @@ TEST_F(NodeTest, NodesFromAListingBehaveAsOpenNodes)
 
 TEST_F(NodeTest, UnreadableFile)
 {
-	if (RunningAsRoot())
-		GTEST_SKIP() << "running as root: permissions do not bite";
-	BNode(fFile.c_str()).WriteAttr("a", B_RAW_TYPE, 0, "x", 1);
-	chmod(fFile.c_str(), 0);
-	BNode node(fFile.c_str());
-	ASSERT_EQ(B_OK, node.InitCheck()) << "a node needs no read permission";
-	EXPECT_TRUE(node.IsFile());
-	char buffer[4];
-	EXPECT_EQ(B_PERMISSION_DENIED, node.ReadAttr("a", 0, 0, buffer, 4));
-	BFile file(fFile.c_str(), B_READ_ONLY);
-	EXPECT_EQ(B_PERMISSION_DENIED, file.InitCheck());
+	// Permissions do not bind root: the checks run as an ordinary user.
+	const std::string path = testlib::MakeOrdinaryUserDir("unreadable") + "/file";
+	testlib::AsOrdinaryUser([&] {
+		WriteFile(path);
+		ASSERT_EQ(1, BNode(path.c_str()).WriteAttr("a", B_RAW_TYPE, 0, "x", 1));
+		ASSERT_EQ(0, chmod(path.c_str(), 0));
+		BNode node(path.c_str());
+		ASSERT_EQ(B_OK, node.InitCheck()) << "a node needs no read permission";
+		EXPECT_TRUE(node.IsFile());
+		char buffer[4];
+		EXPECT_EQ(B_PERMISSION_DENIED, node.ReadAttr("a", 0, 0, buffer, 4));
+		BFile file(path.c_str(), B_READ_ONLY);
+		EXPECT_EQ(B_PERMISSION_DENIED, file.InitCheck());
+	});
 }
 
 // BFile ---------------------------------------------------------------------

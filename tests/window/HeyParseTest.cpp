@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MissingTool.h"
 #include "Xvfb.h"
 
 #include <signal.h>
@@ -91,6 +92,9 @@ TEST(HeyParse, SelectorForms)
 		{"[3]", B_INDEX_SPECIFIER, 3, ""},
 		{"-1", B_REVERSE_INDEX_SPECIFIER, 0, ""},
 		{"-3", B_REVERSE_INDEX_SPECIFIER, 2, ""},
+		{"-2147483648", B_REVERSE_INDEX_SPECIFIER, 2147483647, ""},
+		{"2147483647", B_INDEX_SPECIFIER, 2147483647, ""},
+		{"[-1]", B_INDEX_SPECIFIER, -1, ""},
 		{"Tracker", B_NAME_SPECIFIER, -1, "Tracker"},
 		{"\"two words\"", B_NAME_SPECIFIER, -1, "two words"},
 		{"'12'", B_NAME_SPECIFIER, -1, "12"},
@@ -118,7 +122,8 @@ TEST(HeyParse, ValuesAndVerbs)
 	} values[] = {
 		{"true", B_BOOL_TYPE}, {"42", B_INT32_TYPE}, {"0x10", B_INT32_TYPE},
 		{"2.5", B_FLOAT_TYPE}, {"BPoint(3, 4)", B_POINT_TYPE}, {"\"42\"", B_STRING_TYPE},
-		{"plain words", B_STRING_TYPE},
+		{"plain words", B_STRING_TYPE}, {"4294967296", B_INT64_TYPE},
+		{"-9223372036854775808", B_INT64_TYPE},
 	};
 	for (const Case& test : values) {
 		request = Parse({"app/x", "set", "Title", "to", test.value});
@@ -151,6 +156,15 @@ TEST(HeyParse, MistakesAreRefused)
 	Parse({"app/x", "get", "View", "1", "2"}, B_BAD_VALUE);
 	Parse({"app/x", "do", "Entry", "with", "novalue"}, B_BAD_VALUE);
 	Parse({"app/x", "set", "Title", "to", "a", "b"}, B_BAD_VALUE);
+	// Indexes an int32 cannot hold are refused, not cut to another index.
+	for (const char* index : {"-9223372036854775808", "-2147483649", "2147483648",
+			 "4294967296", "[4294967297]", "99999999999999999999"}) {
+		std::string error;
+		const char* words[] = {"app/x", "get", "Window", index};
+		hey::Request request;
+		EXPECT_EQ(hey::parse(4, words, &request, &error), B_BAD_VALUE) << index;
+		EXPECT_NE(error.find("index out of range"), std::string::npos) << index << ": " << error;
+	}
 }
 
 TEST(HeyReply, ResultsOrTheError)
@@ -237,13 +251,13 @@ std::string RunHey(const std::string& arguments, int* exitStatus)
 TEST(HeyAcrossTeams, AsksAnotherApplicationsWindow)
 {
 	if (!testlib::StartXvfb())
-		GTEST_SKIP() << "no X server for the target's window";
+		TESTLIB_MISSING_TOOL("no X server for the target's window");
 	TargetApplication target;
 	ASSERT_TRUE(target.Ready());
 	status_t status;
 	BMessenger probe(kTargetSignature, -1, &status);
 	if (status != B_OK || !probe.IsValid())
-		GTEST_SKIP() << "messengers do not reach other teams by signature yet";
+		FAIL() << "no messenger reaches " << kTargetSignature << ": " << strerror(status);
 	int exitStatus = -1;
 	std::string signature = std::string(kTargetSignature) + " ";
 	EXPECT_EQ(RunHey(signature + "get Title of Window 0", &exitStatus), "Remote\n");

@@ -1,3 +1,4 @@
+#include "MissingTool.h"
 #include "WindowFixture.h"
 
 #include <Messenger.h>
@@ -94,7 +95,7 @@ void WindowTest::SetUpTestSuite()
 void WindowTest::SetUp()
 {
 	if (!sSkipReason.empty())
-		GTEST_SKIP() << sSkipReason;
+		TESTLIB_MISSING_TOOL(sSkipReason);
 	ASSERT_NE(Probe(), nullptr);
 	AppJournal().Clear();
 }

@@ -6,6 +6,8 @@
 #include <Path.h>
 #include <Rect.h>
 
+#include <errno.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -45,13 +47,22 @@ bool parse_verb(const std::string& word, uint32* what)
 	return false;
 }
 
-bool parse_integer(const std::string& text, long* value)
+// An integer in C's notations (42, -7, 0x10, 017); *tooLarge when an
+// int64 cannot hold it.
+bool parse_integer(const std::string& text, int64* value, bool* tooLarge)
 {
 	if (text.empty())
 		return false;
 	char* end = nullptr;
-	*value = strtol(text.c_str(), &end, 0);
+	errno = 0;
+	*value = strtoll(text.c_str(), &end, 0);
+	*tooLarge = errno == ERANGE;
 	return *end == '\0';
+}
+
+bool fits_int32(int64 value)
+{
+	return value >= INT32_MIN && value <= INT32_MAX;
 }
 
 std::string unquote(const std::string& text)
@@ -77,13 +88,17 @@ status_t add_specifier(BMessage* message, const std::string& property,
 	bool bracketed = text.size() > 2 && text.front() == '[' && text.back() == ']';
 	if (bracketed)
 		text = text.substr(1, text.size() - 2);
-	long index;
-	if (parse_integer(text, &index)) {
+	int64 index;
+	bool tooLarge;
+	if (parse_integer(text, &index, &tooLarge)) {
+		if (tooLarge || !fits_int32(index))
+			return B_BAD_INDEX;
 		if (index >= 0 || bracketed)
 			return message->AddSpecifier(property.c_str(), int32(index));
+		// -1 is the last item: reverse index 0.
 		BMessage specifier(B_REVERSE_INDEX_SPECIFIER);
 		specifier.AddString("property", property.c_str());
-		specifier.AddInt32("index", int32(-index - 1));
+		specifier.AddInt32("index", int32(-(index + 1)));
 		return message->AddSpecifier(&specifier);
 	}
 	return message->AddSpecifier(property.c_str(), unquote(text).c_str());
@@ -163,13 +178,17 @@ std::string describe_field(const BMessage& reply, const char* name, type_code ty
 
 status_t add_value(BMessage* message, const char* name, const std::string& text)
 {
-	long integer;
+	int64 integer;
+	bool tooLarge;
 	float values[4];
 	char* end = nullptr;
 	if (text == "true" || text == "false")
 		return message->AddBool(name, text == "true");
-	if (parse_integer(text, &integer))
-		return message->AddInt32(name, int32(integer));
+	if (parse_integer(text, &integer, &tooLarge) && !tooLarge) {
+		if (fits_int32(integer))
+			return message->AddInt32(name, int32(integer));
+		return message->AddInt64(name, integer);
+	}
 	float number = strtof(text.c_str(), &end);
 	if (!text.empty() && *end == '\0')
 		return message->AddFloat(name, number);
@@ -203,7 +222,10 @@ status_t parse(int count, const char* const* arguments, Request* request, std::s
 		const std::string* selector = nullptr;
 		if (i < words.size() && !is_keyword(words[i]))
 			selector = &words[i++];
-		add_specifier(&message, property, selector);
+		if (add_specifier(&message, property, selector) == B_BAD_INDEX) {
+			*error = "index out of range: " + *selector;
+			return B_BAD_VALUE;
+		}
 		if (i < words.size() && words[i] == "of") {
 			if (++i == words.size()) {
 				*error = "a property must follow \"of\"";

@@ -133,11 +133,14 @@ thread_id BApplication::Run()
 
 // On the application's thread the loop ends after the current message;
 // from elsewhere the request is queued. Either way Run returns and main
-// deletes the object, as on BeOS.
+// deletes the object, as on BeOS. An accepted quit request is the one
+// exception: its windows have just quit and posted what they had to say on
+// their way out (a last settings record, say), so the loop ends behind that.
 void BApplication::Quit()
 {
 	LooperState& state = LooperAccess::State(this);
-	if (!state.running || find_thread(NULL) == state.core->thread)
+	bool ownThread = !state.running || find_thread(NULL) == state.core->thread;
+	if (ownThread && !(state.current != nullptr && state.current->what == B_QUIT_REQUESTED))
 		state.quitting = true;
 	else
 		looper_enqueue(this, new BMessage(kQuitLooper), kTargetLooper);

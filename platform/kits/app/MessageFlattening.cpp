@@ -91,6 +91,8 @@ public:
 
 	void Bytes(const void* data, size_t size)
 	{
+		if (size == 0)
+			return;  // an empty item may have no storage at all (data is NULL)
 		if (size > size_t(fEnd - fNext)) {
 			fOverflow = true;
 			return;

@@ -168,6 +168,13 @@ status_t BEntry::SetTo(const char* path, bool traverse)
 		Unset();
 		return fCStatus = status;
 	}
+	// The folder opens without search permission, but nothing in it can be
+	// looked up then.
+	if (faccessat(folder->Fd(), ".", X_OK, AT_EACCESS) != 0 && errno == EACCES) {
+		folder->Release();
+		Unset();
+		return fCStatus = B_PERMISSION_DENIED;
+	}
 	status = SetToChild(folder, split.leaf.c_str(), traverse);
 	folder->Release();
 	return status;
