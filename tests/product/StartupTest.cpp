@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -464,6 +465,19 @@ TEST_F(Startup, AQuitFromOutsideSavesThePositionToo)
 	ASSERT_TRUE(product.Ended(10s)) << "the application did not end:\n" << product.Debug();
 	EXPECT_TRUE(WIFEXITED(product.status) && WEXITSTATUS(product.status) == 0);
 	EXPECT_EQ(DescribeStored(settings_file), Describe(BPoint(310, 240), Options()));
+}
+
+TEST_F(Startup, ALostPositionIsNotSavedBack)
+{
+	std::string record = FlattenedRecord(BPoint(std::numeric_limits<float>::quiet_NaN(), 5000),
+		Options());
+	PrepareLaterStart(&record);
+	Product product(settings);
+	ASSERT_TRUE(WaitUntil([] { return WindowAt("Nookwrangler", 200, 200); })) << product.Debug();
+
+	EXPECT_EQ(Hey("quit"), "true");
+	ASSERT_TRUE(product.Ended(10s)) << "the application did not end:\n" << product.Debug();
+	EXPECT_EQ(ReadFile(settings_file), FlattenedRecord(BPoint(200, 200), Options()));
 }
 
 TEST_F(Startup, AnUnusableSettingsFolderStillBringsTheApplicationUp)
