@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -508,6 +509,22 @@ TEST_F(Startup, AnUnusableSettingsFolderStillBringsTheApplicationUp)
 	EXPECT_FALSE(product.Ended(0ms));
 	EXPECT_EQ(Marks(), MarksFor(Options()));
 	EXPECT_EQ(ReadFile(settings + "/Quorvex"), "in the way");
+}
+
+// A pipe in the file's place would block the first read for ever.
+TEST_F(Startup, ASettingsPathThatIsNoPlainFileIsASeriousError)
+{
+	PrepareLaterStart();
+	ASSERT_EQ(mkfifo(settings_file.c_str(), 0600), 0);
+	Product product(settings);
+
+	ASSERT_FALSE(WaitForWindow("Nookwrangler Error").empty())
+		<< "no alert; start-up is stuck:\n" << product.Debug();
+	EXPECT_TRUE(product.DebugHas("CreateSettingsFile(): Operation not allowed\n"));
+	ASSERT_TRUE(PressEnterUntil([] { return WindowAt("Nookwrangler", 200, 200); }))
+		<< product.Debug();
+	EXPECT_EQ(Marks(), MarksFor(Options()));
+	EXPECT_TRUE(fs::is_fifo(settings_file));
 }
 
 TEST_F(Startup, DropsOnTheBoxesReachTheApplicationWithTheirRefs)
