@@ -225,6 +225,18 @@ std::string ItemOf(const std::string& menu, const std::string& label)
 	return "MenuItem \"'" + label + "'\" of Menu " + menu + " of MenuBar of Window Nookwrangler";
 }
 
+// A path as the product puts it into a command line.
+std::string Quoted(const std::string& path)
+{
+	std::string quoted = "\"";
+	for (char c : path) {
+		if (c == '\\' || c == '"' || c == '$' || c == '`')
+			quoted += '\\';
+		quoted += c;
+	}
+	return quoted + "\"";
+}
+
 const char* const kOptionItems[] = {
 	"Move original folder to Trash", "Delete original folder", "Keep position", "New position",
 	"Replace original contents", "Clean Up All", "Open", "Keep open", "Close",
@@ -560,11 +572,28 @@ TEST_F(Startup, DropsOnTheBoxesReachTheApplicationWithTheirRefs)
 	std::string expected = "Unflatten(): Bad data\n";
 	for (const auto& box : boxes) {
 		EXPECT_EQ(drop(g.x + 100, box.y), 0) << box.box;
-		if (std::string(box.operation) == "MoveCopyTemplates()")
+		if (std::string(box.operation) == "MoveCopyTemplates()") {
+			// The template box asks whether to move or copy; Enter copies.
 			expected += "MoveCopyTemplates()\n";
-		expected += std::string(box.operation) + ": not built yet\n";
-		for (size_t i = 0; i < folders.size(); i++)
-			expected += "refs " + std::to_string(i) + ": " + folders[i] + "\n";
+			for (const std::string& folder : folders)
+				expected += "ref.name: " + fs::path(folder).filename().string() + "\n";
+			EXPECT_TRUE(product.DebugHas(expected)) << box.box << ":\n" << product.Debug();
+			std::string templates = product_folder + "/Templates";
+			ASSERT_TRUE(PressEnterUntil([&] {
+				return fs::exists(templates + "/" + fs::path(folders.back()).filename().string());
+			})) << product.Debug();
+			for (const std::string& folder : folders) {
+				std::string name = fs::path(folder).filename().string();
+				expected += "template_name: " + name + "\nnew_target_name: " + name
+					+ "\ntemplate_path_string: " + Quoted(folder) + "\ntemplates_folder_string: "
+					+ templates + "\ntarget_template_path_string: "
+					+ Quoted(templates + "/" + name) + "\n";
+			}
+		} else {
+			expected += std::string(box.operation) + ": not built yet\n";
+			for (size_t i = 0; i < folders.size(); i++)
+				expected += "refs " + std::to_string(i) + ": " + folders[i] + "\n";
+		}
 		EXPECT_TRUE(product.DebugHas(expected)) << box.box << ":\n" << product.Debug();
 	}
 	EXPECT_EQ(product.Debug(), expected);
