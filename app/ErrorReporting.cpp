@@ -19,3 +19,12 @@ void Nookwrangler::SeriousError()
 		"Goddammit!", NULL, NULL, B_WIDTH_AS_USUAL, B_STOP_ALERT);
 	alert->Go();
 }
+
+// A failure that leaves the user's folders other than asked: one alert
+// that says where things are now.
+void Nookwrangler::FailureAlert(const BString& text)
+{
+	BAlert* alert = new BAlert("Nookwrangler Error", text.String(), "I see", NULL, NULL,
+		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	alert->Go();
+}

@@ -2,7 +2,8 @@
 //
 // One BApplication carries the whole program: start-up, the dispatch of
 // the application's message codes, error reporting, the folder checks,
-// the command-line quoting, the Templates folder and the settings file.
+// the command-line quoting, the shaping of folders, the Tracker scripting,
+// the Templates folder and the settings file.
 // The settings window only ever talks back to it by posting messages.
 #ifndef NOOKWRANGLER_H
 #define NOOKWRANGLER_H
@@ -46,6 +47,7 @@ public:
 	// Error reporting, About and Help.
 	void ErrorMessage(const char* step, status_t status) const;
 	void SeriousError();
+	void FailureAlert(const BString& text);
 	void Help();
 
 	// Whether a folder may be shaped or become a template.
@@ -55,15 +57,26 @@ public:
 	bool VolRootMessage(const entry_ref* ref);
 	bool NoAttributesMessage(uint32 mode, const entry_ref* ref, const char* volume_name);
 
+	// The shape operation: one folder as one template.
+	status_t ShapeRef(entry_ref* ref, const char* template_name);
+
 	// Command lines: every path goes in as one shell word.
 	static void NameSafe(BString* text);
+	static BString QuotedPath(const char* path);
+
+	// The Tracker: its command line, its scripting and the window wait.
 	static BString TrackerCommand(const char* folder_path);
+	bool IsFolderOpen(const entry_ref* ref) const;
+	status_t MoveRefToTrash(const entry_ref* ref);
+	void CleanUpWindow(entry_ref* ref);
+	void WaitForOpeningFolder(const entry_ref* ref);
 
 	// The Templates folder.
 	status_t CreateTemplatesFolder();
 	void OpenTemplatesFolder();
 	void AddTemplatesMessage();
 	void MoveCopyTemplates(BMessage* msg);
+	void MoveCopyTemplate(entry_ref* ref, bool move);
 
 	// The settings file.
 	status_t CreateSettingsFile();

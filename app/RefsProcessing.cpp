@@ -22,9 +22,3 @@ void Nookwrangler::ProcessRefs(BMessage* msg)
 {
 	PrintRefs("ProcessRefs()", msg);
 }
-
-void Nookwrangler::MoveCopyTemplates(BMessage* msg)
-{
-	_debugPrintf("MoveCopyTemplates()\n");
-	PrintRefs("MoveCopyTemplates()", msg);
-}

@@ -5,11 +5,12 @@
 // has the same fields, hence the same length).
 #include "Nookwrangler.h"
 
+#include <Entry.h>
 #include <Path.h>
 
 #include <stdio.h>
-
 #include <string.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,9 +28,22 @@ status_t Nookwrangler::CreateSettingsFile()
 	status = path.SetTo(settings_dir.Path(), kSettingsRelativePath, false);
 	if (status != B_OK)
 		return status;
+	// Only a plain file can hold the record: a pipe or a device in its
+	// place would block start-up (opening it, or the first read) or feed
+	// it what is no record. A link to a plain file will do.
+	BEntry entry(path.Path(), true);
+	if (entry.Exists() && !entry.IsFile() && !entry.IsDirectory())
+		return B_NOT_ALLOWED;
 	status = settings_file.SetTo(path.Path(), B_READ_WRITE | B_CREATE_FILE);
 	if (status != B_OK && status != B_FILE_EXISTS)
 		return status;
+	// Asked again of what was opened, in case something took the file's
+	// place in between.
+	struct stat opened;
+	if (settings_file.GetStat(&opened) != B_OK || !S_ISREG(opened.st_mode)) {
+		settings_file.Unset();
+		return B_NOT_ALLOWED;
+	}
 	return B_OK;
 }
 

@@ -124,7 +124,13 @@ bool Nookwrangler::IsItThisFolder(const entry_ref* ref, directory_which which)
 	entry_ref system_ref;
 	if (entry.SetTo(path.Path(), false) != B_OK || entry.GetRef(&system_ref) != B_OK)
 		return false;
-	return *ref == system_ref;
+	if (*ref == system_ref)
+		return true;
+	// Folders reach the checks resolved, so a system folder that is a link
+	// (a Desktop kept on another disk) is met as its target.
+	entry_ref target_ref;
+	return entry.IsSymLink() && entry.SetTo(path.Path(), true) == B_OK
+		&& entry.GetRef(&target_ref) == B_OK && *ref == target_ref;
 }
 
 bool Nookwrangler::SysDirMessage(const entry_ref* ref)

@@ -9,6 +9,43 @@
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
+#include <Screen.h>
+
+#include <cmath>
+
+namespace {
+
+const BPoint kDefaultPosition(200, 200);
+// How much of the window must show on a screen for the user to get hold of it.
+const float kMinimumShown = 16;
+
+bool ShowsEnough(BRect frame, BRect screen)
+{
+	BRect shown = frame & screen;
+	return shown.IsValid() && shown.Width() + 1 >= kMinimumShown
+		&& shown.Height() + 1 >= kMinimumShown;
+}
+
+} // namespace
+
+// A position kept from a larger screen, or no number at all, would put the
+// window where no one sees it, and the next save would keep it there: the
+// place of a first start is taken instead. Without a screen to ask, the
+// stored place stands.
+BPoint NookwranglerWindow::UsablePosition(BPoint winloc, BRect frame)
+{
+	if (!std::isfinite(winloc.x) || !std::isfinite(winloc.y))
+		return kDefaultPosition;
+	frame.OffsetTo(winloc);
+	BScreen screen;
+	if (!screen.IsValid())
+		return winloc;
+	do {
+		if (ShowsEnough(frame, screen.Frame()))
+			return winloc;
+	} while (screen.SetToNext() == B_OK);
+	return kDefaultPosition;
+}
 
 NookwranglerWindow::NookwranglerWindow(BPoint winloc, bool do_move, int8 do_open,
 	bool do_clobber, bool do_keep_position, bool do_clean_up)
@@ -56,7 +93,9 @@ NookwranglerWindow::NookwranglerWindow(BPoint winloc, bool do_move, int8 do_open
 
 	AddChild(menu_bar);
 	AddChild(background);
-	MoveTo(winloc);
+	BRect frame = Frame();
+	frame.bottom += menu_height + 2;
+	MoveTo(UsablePosition(winloc, frame));
 
 	this->do_move = do_move;
 	this->do_open = do_open;

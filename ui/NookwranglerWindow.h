@@ -42,6 +42,7 @@ public:
 	BPoint GetMouse();
 
 private:
+	static BPoint UsablePosition(BPoint winloc, BRect frame);
 	BMenuItem* AddCommand(BMenu* menu, const char* label, uint32 code, char shortcut = 0);
 	void SetOpenMarks();
 

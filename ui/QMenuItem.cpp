@@ -48,8 +48,12 @@ QMenuItem::QMenuItem(const char* label, BMessage* message, char shortcut, uint32
 	const BBitmap* bitmap)
 	:
 	BMenuItem(label, message, shortcut, modifiers),
-	icon_bitmap(NewBitmap(bitmap->Bounds()))
+	icon_bitmap(NULL)
 {
+	// No bitmap, no icon, as with no raw bytes.
+	if (bitmap == NULL)
+		return;
+	icon_bitmap = NewBitmap(bitmap->Bounds());
 	if (icon_bitmap != NULL)
 		icon_bitmap->SetBits(bitmap->Bits(), bitmap->BitsLength(), 0, bitmap->ColorSpace());
 }

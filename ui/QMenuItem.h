@@ -15,6 +15,7 @@ public:
 		const entry_ref* ref);
 	QMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers,
 		BNode* node);
+	// NULL for no icon.
 	QMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers,
 		const BBitmap* bitmap);
 	// 256 bytes of B_CMAP8 indices, 16 rows of 16, or NULL for no icon.

@@ -140,6 +140,35 @@ TEST_F(Alerts, SystemFoldersAndVolumeRootsAreRefusedWithTheirAlerts)
 	CheckRefusals(probe.get(), cases);
 }
 
+// A Desktop kept elsewhere behind a link: the folder a dropped link
+// resolves to is the Desktop itself, and shaping it would trash it.
+TEST_F(Alerts, ALinkedSystemFolderIsRefusedAsTheLinkAndAsItsTarget)
+{
+	std::string home = testlib::ScratchHome();
+	std::string real_desktop = home + "/Real Desktop";
+	std::string link = home + "/Desk link";
+	fs::create_directories(real_desktop + "/Inside");
+	fs::create_directory_symlink(real_desktop, link);
+	std::ofstream(settings + "/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"" << link << "\"\n";
+	ASSERT_EQ(SystemFolder(B_DESKTOP_DIRECTORY), link);
+	entry_ref link_ref;
+	ASSERT_EQ(BEntry(link.c_str(), false).GetRef(&link_ref), B_OK);
+
+	const std::string ok = " Ok, I won't push you ";
+	CheckRefusals(probe.get(), {
+		{ "the Desktop's target", real_desktop, 'drpf', SysDirText("Real Desktop"), ok },
+		{ "the Desktop's target as a template", real_desktop, 'drpt', SysDirText("Real Desktop"),
+			ok },
+		{ "a folder inside the target", real_desktop + "/Inside", 'drpf', "", "" },
+	});
+	bool untouchable = false;
+	std::vector<SeenAlert> seen = AnswerAlerts(
+		[&] { untouchable = probe->IsFolderUntouchable('drpf', &link_ref); });
+	EXPECT_TRUE(untouchable);
+	ASSERT_EQ(seen.size(), 1u);
+	EXPECT_EQ(seen[0].text, SysDirText("Desk link"));
+}
+
 // ramfs keeps no extended attributes; only root may mount it.
 class AttributelessVolume : public Alerts {
 protected:

@@ -127,10 +127,12 @@ TEST_F(MenuItems, IconsAndLabelsLandWhereTheyBelong)
 	ProbedQMenuItem* with_icon = new ProbedQMenuItem("Iconic", nullptr, 0, 0, bits.c_str());
 	PlainItem* plain = new PlainItem("Iconic", nullptr);
 	ProbedQMenuItem* bare = new ProbedQMenuItem("Bare", nullptr, 0, 0, (const char*)nullptr);
+	ProbedQMenuItem* no_bitmap = new ProbedQMenuItem("None", nullptr, 0, 0, (const BBitmap*)nullptr);
 	bar->AddItem(icon_menu);
 	bar->AddItem(with_icon);
 	bar->AddItem(plain);
 	bar->AddItem(bare);
+	bar->AddItem(no_bitmap);
 	window->AddChild(bar);
 	// The source stays the caller's: changing it now changes no icon.
 	memset(source->Bits(), 0, size_t(source->BitsLength()));
@@ -147,6 +149,7 @@ TEST_F(MenuItems, IconsAndLabelsLandWhereTheyBelong)
 	BPoint icon_at(kWindowAt.x + 8, kWindowAt.y + (bar_height - 15) * 0.5f - 1);
 	BPoint content = with_icon->ContentLocation();
 	BPoint bare_content = bare->ContentLocation();
+	BPoint no_bitmap_content = no_bitmap->ContentLocation();
 	BRect with_icon_frame = with_icon->Frame(), plain_frame = plain->Frame();
 	window->Unlock();
 	// The icon does not widen the item.
@@ -168,7 +171,7 @@ TEST_F(MenuItems, IconsAndLabelsLandWhereTheyBelong)
 	EXPECT_NE(shot.At(qx + 16, qy + 8), blue);
 	// The icon menu draws no text label of its own; the labels of the
 	// icon items start 14 right of their content location, and the bare
-	// one leaves the icon's place empty.
+	// ones (no bytes, no bitmap) leave the icon's place empty.
 	int top = int(kWindowAt.y + content.y), bottom = top + int(height);
 	EXPECT_FALSE(InkIn(shot, int(icon_at.x) + 16, top, qx - 1, bottom));
 	EXPECT_FALSE(InkIn(shot, qx + 16, top, int(kWindowAt.x + content.x) + 13, bottom));
@@ -177,6 +180,9 @@ TEST_F(MenuItems, IconsAndLabelsLandWhereTheyBelong)
 	int bx = int(kWindowAt.x + bare_content.x);
 	EXPECT_FALSE(InkIn(shot, bx - 7, top, bx + 13, bottom));
 	EXPECT_TRUE(InkIn(shot, bx + 14, top, bx + 24, bottom));
+	int nx = int(kWindowAt.x + no_bitmap_content.x);
+	EXPECT_FALSE(InkIn(shot, nx - 7, top, nx + 13, bottom));
+	EXPECT_TRUE(InkIn(shot, nx + 14, top, nx + 24, bottom));
 
 	window->Lock();
 	window->Quit();

@@ -3,6 +3,8 @@
 #include "MissingTool.h"
 #include "ProductProbe.h"
 
+#include "NookwranglerWindow.h"
+
 #include <gtest/gtest.h>
 
 #include <Message.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -140,6 +143,48 @@ TEST_F(Settings, StoredValuesReplaceTheDefaultsKeyByKey)
 			<< c.what << ": " << debug;
 		// Reading leaves the file as it was.
 		EXPECT_EQ(ReadFile(SettingsFilePath()), c.stored) << c.what;
+	}
+}
+
+std::string WindowPosition(ProductProbe* probe)
+{
+	EXPECT_TRUE(probe->window->Lock());
+	BPoint position = probe->window->Frame().LeftTop();
+	probe->window->Unlock();
+	return std::to_string(position.x) + "," + std::to_string(position.y);
+}
+
+// A position kept from a larger screen, or no number at all, would put the
+// window where no one sees it, and the quit would save it back so.
+TEST_F(Settings, AWindowStoredOffTheScreenComesBackAtTheDefaultPlace)
+{
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float inf = std::numeric_limits<float>::infinity();
+	// The private screen is 1024 x 768; the window 195 wide.
+	const struct {
+		const char* what;
+		BPoint stored;
+		BPoint shown;
+	} cases[] = {
+		{ "on the screen", BPoint(700, 500), BPoint(700, 500) },
+		{ "at the screen's corner", BPoint(0, 0), BPoint(0, 0) },
+		{ "half off the left edge", BPoint(-100, 300), BPoint(-100, 300) },
+		{ "near the bottom right", BPoint(950, 700), BPoint(950, 700) },
+		{ "right of the screen", BPoint(3000, 300), BPoint(200, 200) },
+		{ "below the screen", BPoint(300, 2000), BPoint(200, 200) },
+		{ "left of and above it", BPoint(-1000, -1000), BPoint(200, 200) },
+		{ "a sliver at the right edge", BPoint(1022, 300), BPoint(200, 200) },
+		{ "x not a number", BPoint(nan, 300), BPoint(200, 200) },
+		{ "y not a number", BPoint(300, nan), BPoint(200, 200) },
+		{ "x infinite", BPoint(inf, 300), BPoint(200, 200) },
+		{ "y minus infinity", BPoint(300, -inf), BPoint(200, 200) },
+	};
+	for (const auto& c : cases) {
+		const std::string stored = FlattenedSettings(c.stored, true, 3, false, true, false);
+		std::unique_ptr<ProductProbe> probe;
+		StartOn("placed", &stored, &probe);
+		EXPECT_EQ(WindowPosition(probe.get()),
+			std::to_string(c.shown.x) + "," + std::to_string(c.shown.y)) << c.what;
 	}
 }
 

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -221,6 +223,18 @@ std::string Hey(const std::string& arguments)
 std::string ItemOf(const std::string& menu, const std::string& label)
 {
 	return "MenuItem \"'" + label + "'\" of Menu " + menu + " of MenuBar of Window Nookwrangler";
+}
+
+// A path as the product puts it into a command line.
+std::string Quoted(const std::string& path)
+{
+	std::string quoted = "\"";
+	for (char c : path) {
+		if (c == '\\' || c == '"' || c == '$' || c == '`')
+			quoted += '\\';
+		quoted += c;
+	}
+	return quoted + "\"";
 }
 
 const char* const kOptionItems[] = {
@@ -466,6 +480,19 @@ TEST_F(Startup, AQuitFromOutsideSavesThePositionToo)
 	EXPECT_EQ(DescribeStored(settings_file), Describe(BPoint(310, 240), Options()));
 }
 
+TEST_F(Startup, ALostPositionIsNotSavedBack)
+{
+	std::string record = FlattenedRecord(BPoint(std::numeric_limits<float>::quiet_NaN(), 5000),
+		Options());
+	PrepareLaterStart(&record);
+	Product product(settings);
+	ASSERT_TRUE(WaitUntil([] { return WindowAt("Nookwrangler", 200, 200); })) << product.Debug();
+
+	EXPECT_EQ(Hey("quit"), "true");
+	ASSERT_TRUE(product.Ended(10s)) << "the application did not end:\n" << product.Debug();
+	EXPECT_EQ(ReadFile(settings_file), FlattenedRecord(BPoint(200, 200), Options()));
+}
+
 TEST_F(Startup, AnUnusableSettingsFolderStillBringsTheApplicationUp)
 {
 	// The product's folder is a plain file: neither the Templates folder
@@ -494,6 +521,22 @@ TEST_F(Startup, AnUnusableSettingsFolderStillBringsTheApplicationUp)
 	EXPECT_FALSE(product.Ended(0ms));
 	EXPECT_EQ(Marks(), MarksFor(Options()));
 	EXPECT_EQ(ReadFile(settings + "/Quorvex"), "in the way");
+}
+
+// A pipe in the file's place would block the first read for ever.
+TEST_F(Startup, ASettingsPathThatIsNoPlainFileIsASeriousError)
+{
+	PrepareLaterStart();
+	ASSERT_EQ(mkfifo(settings_file.c_str(), 0600), 0);
+	Product product(settings);
+
+	ASSERT_FALSE(WaitForWindow("Nookwrangler Error").empty())
+		<< "no alert; start-up is stuck:\n" << product.Debug();
+	EXPECT_TRUE(product.DebugHas("CreateSettingsFile(): Operation not allowed\n"));
+	ASSERT_TRUE(PressEnterUntil([] { return WindowAt("Nookwrangler", 200, 200); }))
+		<< product.Debug();
+	EXPECT_EQ(Marks(), MarksFor(Options()));
+	EXPECT_TRUE(fs::is_fifo(settings_file));
 }
 
 TEST_F(Startup, DropsOnTheBoxesReachTheApplicationWithTheirRefs)
@@ -529,11 +572,28 @@ TEST_F(Startup, DropsOnTheBoxesReachTheApplicationWithTheirRefs)
 	std::string expected = "Unflatten(): Bad data\n";
 	for (const auto& box : boxes) {
 		EXPECT_EQ(drop(g.x + 100, box.y), 0) << box.box;
-		if (std::string(box.operation) == "MoveCopyTemplates()")
+		if (std::string(box.operation) == "MoveCopyTemplates()") {
+			// The template box asks whether to move or copy; Enter copies.
 			expected += "MoveCopyTemplates()\n";
-		expected += std::string(box.operation) + ": not built yet\n";
-		for (size_t i = 0; i < folders.size(); i++)
-			expected += "refs " + std::to_string(i) + ": " + folders[i] + "\n";
+			for (const std::string& folder : folders)
+				expected += "ref.name: " + fs::path(folder).filename().string() + "\n";
+			EXPECT_TRUE(product.DebugHas(expected)) << box.box << ":\n" << product.Debug();
+			std::string templates = product_folder + "/Templates";
+			ASSERT_TRUE(PressEnterUntil([&] {
+				return fs::exists(templates + "/" + fs::path(folders.back()).filename().string());
+			})) << product.Debug();
+			for (const std::string& folder : folders) {
+				std::string name = fs::path(folder).filename().string();
+				expected += "template_name: " + name + "\nnew_target_name: " + name
+					+ "\ntemplate_path_string: " + Quoted(folder) + "\ntemplates_folder_string: "
+					+ templates + "\ntarget_template_path_string: "
+					+ Quoted(templates + "/" + name) + "\n";
+			}
+		} else {
+			expected += std::string(box.operation) + ": not built yet\n";
+			for (size_t i = 0; i < folders.size(); i++)
+				expected += "refs " + std::to_string(i) + ": " + folders[i] + "\n";
+		}
 		EXPECT_TRUE(product.DebugHas(expected)) << box.box << ":\n" << product.Debug();
 	}
 	EXPECT_EQ(product.Debug(), expected);

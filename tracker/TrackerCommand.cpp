@@ -15,12 +15,7 @@ BString Nookwrangler::TrackerCommand(const char* folder_path)
 		tracker = system_path.Path();
 	else
 		tracker = "/boot/beos/system/Tracker";
-	NameSafe(&tracker);
-
-	BString folder(folder_path);
-	NameSafe(&folder);
-
-	BString command(tracker);
-	command << " " << folder;
+	BString command = QuotedPath(tracker.String());
+	command << " " << QuotedPath(folder_path);
 	return command;
 }

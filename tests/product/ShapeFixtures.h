@@ -1,0 +1,23 @@
+// Folders, templates and their attributes as the shaping tests build and
+// compare them.
+#ifndef SHAPE_FIXTURES_H
+#define SHAPE_FIXTURES_H
+
+#include <map>
+#include <string>
+
+// The user attributes of a node (not following a link), by name.
+std::map<std::string, std::string> Xattrs(const std::string& path);
+void SetXattr(const std::string& path, const std::string& name, const std::string& value);
+
+// What a tree holds, by path relative to its top: the kind and data of
+// every entry (a file's bytes, a link's target) and its attributes.
+std::map<std::string, std::string> TreeManifest(const std::string& top);
+
+void WriteFile(const std::string& path, const std::string& data);
+std::string FileData(const std::string& path);
+
+// The entries of a folder, by name.
+std::map<std::string, std::string> Listing(const std::string& folder);
+
+#endif // SHAPE_FIXTURES_H
