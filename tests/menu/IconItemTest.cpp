@@ -162,9 +162,10 @@ TEST_F(IconItemTest, MarksTicksAndSelectionAreDrawn)
 
 	testlib::Image shot;
 	uint32_t selection = Rgb(ui_color(B_MENU_SELECTION_BACKGROUND_COLOR));
+	// Read before Go(): the open menu belongs to its window's thread.
+	BRect row = selected->Frame().OffsetByCopy(kWhere.x, kWhere.y);
 	RunDriven<BMenuItem*>(
 		[&] {
-			BRect row = selected->Frame().OffsetByCopy(kWhere.x, kWhere.y);
 			MoveTo(BPoint(row.right - 3, row.top + 4));
 			BRect spare(row.right - 3, row.top + 2, row.right - 2, row.bottom - 2);
 			EXPECT_TRUE(WaitForArea(spare, selection, &shot)) << "the selected item is not highlighted";

@@ -117,7 +117,8 @@ protected:
 	}
 
 	// Where an item of a drop-down of the bar appears: below its title,
-	// sub-menus to the right of their superitem's menu.
+	// sub-menus to the right of their superitem's menu. Asked before the
+	// drop-down opens: an open one is laid out by its own window's thread.
 	BRect DropDownFrame(BMenu* menu, BMenuItem* item)
 	{
 		float width, height;
@@ -184,8 +185,8 @@ TEST_F(MenuBarTest, PreferredHeightComesFromTheFontAlone)
 
 TEST_F(MenuBarTest, ClickTitleThenItemPostsToTheWindow)
 {
-	Click(Center(window->ScreenFrame(window->file->Superitem())));
 	BRect open = DropDownFrame(window->file, window->open);
+	Click(Center(window->ScreenFrame(window->file->Superitem())));
 	ASSERT_TRUE(WaitForArea(BRect(open.right - 3, open.top + 2, open.right - 2, open.bottom - 2),
 		Rgb(ui_color(B_MENU_BACKGROUND_COLOR)))) << "the menu did not stay open";
 	Click(Center(open));
@@ -206,10 +207,10 @@ TEST_F(MenuBarTest, PressDragReleaseInvokes)
 
 TEST_F(MenuBarTest, SubMenuOpensToTheRight)
 {
-	Click(Center(window->ScreenFrame(window->file->Superitem())));
 	BMenuItem* moreItem = window->more->Superitem();
 	BRect more = DropDownFrame(window->file, moreItem);
 	BRect open = DropDownFrame(window->file, window->open);
+	Click(Center(window->ScreenFrame(window->file->Superitem())));
 	ASSERT_TRUE(WaitForArea(BRect(open.right - 3, open.top + 2, open.right - 2, open.bottom - 2),
 		Rgb(ui_color(B_MENU_BACKGROUND_COLOR))));
 	MoveTo(Center(more));
@@ -239,8 +240,8 @@ TEST_F(MenuBarTest, SubMenuOpensToTheRight)
 
 TEST_F(MenuBarTest, KeysWalkTheMenus)
 {
-	Click(Center(window->ScreenFrame(window->file->Superitem())));
 	BRect open = DropDownFrame(window->file, window->open);
+	Click(Center(window->ScreenFrame(window->file->Superitem())));
 	ASSERT_TRUE(WaitForArea(BRect(open.right - 3, open.top + 2, open.right - 2, open.bottom - 2),
 		Rgb(ui_color(B_MENU_BACKGROUND_COLOR))));
 	MoveTo(BPoint(1020, 5));

@@ -2,6 +2,7 @@
 // dismissed, open-anyway, delivered messages, radio marks.
 #include "MenuTestSupport.h"
 
+#include <Alert.h>
 #include <Looper.h>
 #include <Menu.h>
 #include <MenuItem.h>
@@ -35,18 +36,24 @@ std::unique_ptr<BPopUpMenu> MakeMenu()
 	return menu;
 }
 
-// An item's frame on screen, for a menu opened at `where`.
-BRect ScreenFrame(BMenu* menu, int32 index, BPoint where = kWhere)
+// The items' frames on screen, for a menu opened at `where`. Taken before
+// Go(): once open, the menu belongs to its window's thread, which lays it
+// out, and the threads that drive it must not read it.
+typedef std::vector<BRect> ItemFrames;
+ItemFrames ScreenFrames(BMenu* menu, BPoint where = kWhere)
 {
 	float width, height;
 	menu->GetPreferredSize(&width, &height);
-	return menu->ItemAt(index)->Frame().OffsetByCopy(where.x, where.y);
+	ItemFrames frames;
+	for (int32 i = 0; BMenuItem* item = menu->ItemAt(i); i++)
+		frames.push_back(item->Frame().OffsetByCopy(where.x, where.y));
+	return frames;
 }
 
 // Waits until the menu's last item is drawn (its empty right end).
-bool WaitForMenu(BMenu* menu, BPoint where = kWhere)
+bool WaitForMenu(const ItemFrames& frames)
 {
-	BRect last = ScreenFrame(menu, menu->CountItems() - 1, where);
+	BRect last = frames.back();
 	BRect spare(last.right - 4, last.top + 1, last.right - 1, last.bottom - 1);
 	return WaitForArea(spare, Rgb(ui_color(B_MENU_BACKGROUND_COLOR)));
 }
@@ -75,6 +82,51 @@ private:
 	sem_id fArrived = create_sem(0, "recorded");
 };
 
+// True once the item (index) shows the selection's colour at its right end.
+bool WaitForSelection(const ItemFrames& frames, int32 index)
+{
+	BRect frame = frames[index];
+	return WaitForArea(BRect(frame.right - 4, frame.top + 2, frame.right - 2, frame.bottom - 2),
+		Rgb(ui_color(B_MENU_SELECTION_BACKGROUND_COLOR)));
+}
+
+// True when the item still shows selected after `milliseconds` of screenshots
+// in a row: the menu stayed open with it.
+bool StaysSelected(const ItemFrames& frames, int32 index, int milliseconds)
+{
+	BRect frame = frames[index];
+	uint32_t selection = Rgb(ui_color(B_MENU_SELECTION_BACKGROUND_COLOR));
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+	while (std::chrono::steady_clock::now() < deadline) {
+		testlib::Image image = testlib::Screenshot();
+		if (image.Empty() || image.At(int(frame.right) - 3, int(frame.top) + 3) != selection)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	}
+	return true;
+}
+
+// Answers an alert as scripts and remote tools do: focus set by hand, the
+// key sent to that window. xdotool presses the key through XTEST while the
+// window has the focus, then sends the release to the window, which is gone
+// by then: the server holds the key down and repeats it.
+void AnswerWithSentReturn(const char* title)
+{
+	std::string window;
+	for (int attempt = 0; attempt < 100 && window.empty(); attempt++) {
+		window = testlib::CommandOutput("xdotool search --name '^" + std::string(title)
+			+ "$' 2>/dev/null | head -n 1");
+		while (!window.empty() && (window.back() == '\n' || window.back() == ' '))
+			window.pop_back();
+		if (window.empty())
+			std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	}
+	ASSERT_FALSE(window.empty()) << "no window named " << title;
+	ASSERT_EQ(testlib::Xdotool("windowfocus --sync " + window), 0);
+	// The window goes at the press, so sending the release fails.
+	testlib::Xdotool("key --window " + window + " Return");
+}
+
 class PopUpMenuTest : public DisplayTest {};
 
 } // namespace
@@ -83,10 +135,11 @@ TEST_F(PopUpMenuTest, ClickChoosesTheItemUnderThePointer)
 {
 	auto menu = MakeMenu();
 	BMenu* raw = menu.get();
+	ItemFrames frames = ScreenFrames(raw);
 	BMenuItem* chosen = RunDriven<BMenuItem*>(
-		[raw] {
-			ASSERT_TRUE(WaitForMenu(raw));
-			Click(Center(ScreenFrame(raw, 2)));
+		[&frames] {
+			ASSERT_TRUE(WaitForMenu(frames));
+			Click(Center(frames[2]));
 		},
 		[raw] { return static_cast<BPopUpMenu*>(raw)->Go(kWhere, false, true); });
 	EXPECT_EQ(chosen, menu->ItemAt(2));
@@ -107,9 +160,10 @@ TEST_F(PopUpMenuTest, KeysSkipTheDisabledHeadingAndSeparators)
 	for (const Case& test : cases) {
 		auto menu = MakeMenu();
 		BMenu* raw = menu.get();
+		ItemFrames frames = ScreenFrames(raw);
 		BMenuItem* chosen = RunDriven<BMenuItem*>(
-			[raw, &test] {
-				ASSERT_TRUE(WaitForMenu(raw));
+			[&frames, &test] {
+				ASSERT_TRUE(WaitForMenu(frames));
 				Key(test.keys);
 			},
 			[raw] { return static_cast<BPopUpMenu*>(raw)->Go(kWhere, false, true); });
@@ -117,24 +171,57 @@ TEST_F(PopUpMenuTest, KeysSkipTheDisabledHeadingAndSeparators)
 	}
 }
 
+// The key left held by the alert's answer repeats into later pop-ups, and no
+// press or release of a button is seen: moving over an item chooses nothing,
+// twice in a row.
+TEST_F(PopUpMenuTest, MotionChoosesNothingAfterAnAlertAnsweredWithSentKeys)
+{
+	const char* title = "Sent keys";
+	BAlert* alert = new BAlert(title, "Answer me.", "OK");
+	int32 answer = RunDriven<int32>([title] { AnswerWithSentReturn(title); },
+		[alert] { return alert->Go(); });
+	ASSERT_EQ(answer, 0);
+	for (int round = 0; round < 2; round++) {
+		MoveTo(BPoint(1020, 5));
+		auto menu = MakeMenu();
+		BMenu* raw = menu.get();
+		ItemFrames frames = ScreenFrames(raw);
+		BMenuItem* chosen = RunDriven<BMenuItem*>(
+			[&frames] {
+				ASSERT_TRUE(WaitForMenu(frames));
+				MoveTo(Center(frames[1]));
+				ASSERT_TRUE(WaitForSelection(frames, 1)) << "the item under the pointer is selected";
+				// Longer than the server's delay before a held key repeats.
+				ASSERT_TRUE(StaysSelected(frames, 1, 1500)) << "the menu closed by itself";
+				MoveTo(Center(frames[2]));
+				ASSERT_TRUE(WaitForSelection(frames, 2));
+				Click(Center(frames[4]));
+			},
+			[raw] { return static_cast<BPopUpMenu*>(raw)->Go(kWhere, false, true, false); });
+		EXPECT_EQ(chosen, menu->ItemAt(4)) << "round " << round;
+	}
+	testlib::Xdotool("keyup Return");
+}
+
 TEST_F(PopUpMenuTest, EscapeAndAClickOutsideDismiss)
 {
-	std::function<void(BMenu*)> dismissals[] = {
-		[](BMenu*) { Key("Escape"); },
-		[](BMenu*) { Click(BPoint(600, 500)); },
+	std::function<void(const ItemFrames&)> dismissals[] = {
+		[](const ItemFrames&) { Key("Escape"); },
+		[](const ItemFrames&) { Click(BPoint(600, 500)); },
 		// Moving onto an item and away again chooses nothing either.
-		[](BMenu* menu) {
-			MoveTo(Center(ScreenFrame(menu, 1)));
+		[](const ItemFrames& frames) {
+			MoveTo(Center(frames[1]));
 			Key("Escape");
 		},
 	};
 	for (auto& dismiss : dismissals) {
 		auto menu = MakeMenu();
 		BMenu* raw = menu.get();
+		ItemFrames frames = ScreenFrames(raw);
 		BMenuItem* chosen = RunDriven<BMenuItem*>(
-			[raw, &dismiss] {
-				ASSERT_TRUE(WaitForMenu(raw));
-				dismiss(raw);
+			[&frames, &dismiss] {
+				ASSERT_TRUE(WaitForMenu(frames));
+				dismiss(frames);
 			},
 			[raw] { return static_cast<BPopUpMenu*>(raw)->Go(kWhere, false, true); });
 		EXPECT_EQ(chosen, nullptr);
@@ -148,13 +235,14 @@ TEST_F(PopUpMenuTest, ReleaseAtOnceClosesUnlessOpenAnyway)
 	for (bool openAnyway : {true, false}) {
 		auto menu = MakeMenu();
 		BMenu* raw = menu.get();
+		ItemFrames frames = ScreenFrames(raw);
 		testlib::Xdotool("mousemove 90 90 mousedown 1");
 		BMenuItem* chosen = RunDriven<BMenuItem*>(
-			[raw] {
-				EXPECT_TRUE(WaitForMenu(raw));
+			[&frames] {
+				EXPECT_TRUE(WaitForMenu(frames));
 				testlib::Xdotool("mouseup 1");
 				std::this_thread::sleep_for(std::chrono::milliseconds(200));
-				Click(Center(ScreenFrame(raw, 1)));
+				Click(Center(frames[1]));
 			},
 			[raw, openAnyway] {
 				return static_cast<BPopUpMenu*>(raw)->Go(kWhere, false, openAnyway);
@@ -169,12 +257,13 @@ TEST_F(PopUpMenuTest, DeliveredMessageReachesTheTargetAndMarksInRadioMode)
 	recorder->Run();
 	auto menu = MakeMenu();
 	BMenu* raw = menu.get();
+	ItemFrames frames = ScreenFrames(raw);
 	menu->SetTargetForItems(recorder);
 	menu->ItemAt(1)->SetMarked(true);
 	BMenuItem* chosen = RunDriven<BMenuItem*>(
-		[raw] {
-			ASSERT_TRUE(WaitForMenu(raw));
-			Click(Center(ScreenFrame(raw, 4)));
+		[&frames] {
+			ASSERT_TRUE(WaitForMenu(frames));
+			Click(Center(frames[4]));
 		},
 		[raw] { return static_cast<BPopUpMenu*>(raw)->Go(kWhere, true, true); });
 	ASSERT_EQ(chosen, menu->ItemAt(4));
@@ -202,11 +291,11 @@ TEST_F(PopUpMenuTest, StaysOnScreenNearTheCorner)
 	BMenu* raw = menu.get();
 	float width, height;
 	menu->GetPreferredSize(&width, &height);
-	BPoint expected(screen.right - width, screen.bottom - height);
+	ItemFrames frames = ScreenFrames(raw, BPoint(screen.right - width, screen.bottom - height));
 	bool shown = false;
 	RunDriven<BMenuItem*>(
-		[raw, expected, &shown] {
-			shown = WaitForMenu(raw, expected);
+		[&frames, &shown] {
+			shown = WaitForMenu(frames);
 			Key("Escape");
 		},
 		[raw, screen] {

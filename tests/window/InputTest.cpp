@@ -83,6 +83,24 @@ TEST_F(InputTest, GetMouseAfterAWarp)
 	EXPECT_EQ(where, BPoint(40, 50));
 }
 
+// A window that was never shown (an application launched with folders
+// shows none) has seen no pointer event: the display tells where it is.
+TEST_F(WindowTest, GetMouseOfAWindowNeverShownAsksTheDisplay)
+{
+	ASSERT_EQ(testlib::Xdotool("mousemove 321 234 mousedown 1"), 0);
+	BWindow* window = Open<BWindow>(BRect(100, 100, 299, 299), "Never shown", B_TITLED_WINDOW, 0);
+	BView* view = new BView(BRect(10, 20, 99, 99), "view", B_FOLLOW_NONE, 0);
+	BPoint where;
+	uint32 buttons = 0;
+	Locked(window, [&] {
+		window->AddChild(view);
+		view->GetMouse(&where, &buttons, false);
+	});
+	testlib::Xdotool("mouseup 1");
+	EXPECT_EQ(where, BPoint(211, 114)) << "screen (321, 234) in the view's coordinates";
+	EXPECT_EQ(buttons, uint32(B_PRIMARY_MOUSE_BUTTON));
+}
+
 TEST_F(InputTest, KeysGoToTheFocusView)
 {
 	Locked(fWindow, [&] { fInner->MakeFocus(); });

@@ -57,6 +57,9 @@ struct DisplayEvent {
 	BPoint wheelDelta;
 	std::string bytes;            // kKeyDown/kKeyUp
 	int32 rawKey = 0;             // the key's code; B_F1_KEY... for function keys
+	// kKeyDown: 0 for a press, the count of repeats while the key is held;
+	// a key already held when a window grabbed the input repeats from 1.
+	int32 repeat = 0;
 	std::vector<std::string> paths;   // kDrop of files
 	std::string message;          // kDrop of kPrivateDragType: the flattened bytes
 };
@@ -155,7 +158,9 @@ public:
 	virtual void FlushAll() = 0;
 
 	// For pop-up menus: all pointer and keyboard events come to this window
-	// until released, so that a click outside it can close it.
+	// until released, so that a click outside it can close it. Keys held
+	// at the grab report their later presses as repeats (kKeyDown's
+	// repeat), since their first press went to someone else.
 	virtual status_t GrabInput() = 0;
 	virtual void ReleaseInput() = 0;
 };
@@ -183,6 +188,8 @@ public:
 	virtual void Flush() = 0;
 	// Returns once the server has carried out everything sent so far.
 	virtual void Sync() = 0;
+	// Where the pointer is now, in screen coordinates, and the buttons held.
+	virtual status_t QueryPointer(BPoint* screenWhere, uint32* buttons) = 0;
 
 	virtual std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec) = 0;
 

@@ -586,8 +586,12 @@ void BMenu::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage
 
 void BMenu::KeyDown(const char* bytes, int32 numBytes)
 {
-	if (fTracker != nullptr && numBytes > 0)
-		MenuTracker::ForwardKey(this, bytes[0]);
+	if (fTracker != nullptr && numBytes > 0) {
+		int32 repeat = 0;
+		if (BMessage* message = Window()->CurrentMessage())
+			message->FindInt32("be:key_repeat", &repeat);
+		MenuTracker::ForwardKey(this, bytes[0], repeat);
+	}
 	else
 		BView::KeyDown(bytes, numBytes);
 }

@@ -34,6 +34,10 @@ bool MenuTracker::Start(BMenu* root, const Options& options, Finish finish)
 	root->MakeFocus(true);
 	root->SetEventMask(B_POINTER_EVENTS | B_KEYBOARD_EVENTS);
 	window_grab_input(root->Window());
+	BPoint pointer;
+	uint32 buttons = 0;
+	if (window_query_pointer(root->Window(), &pointer, &buttons) == B_OK)
+		tracker->fButtonDown = buttons != 0;
 	return true;
 }
 
@@ -51,11 +55,11 @@ void MenuTracker::Forward(BMenu* root, Event event, BPoint where)
 	_EndIfDone(root);
 }
 
-void MenuTracker::ForwardKey(BMenu* root, char byte)
+void MenuTracker::ForwardKey(BMenu* root, char byte, int32 repeat)
 {
 	if (root->fTracker == nullptr)
 		return;
-	root->fTracker->_Key(byte);
+	root->fTracker->_Key(byte, repeat);
 	_EndIfDone(root);
 }
 
@@ -203,6 +207,7 @@ void MenuTracker::_Choose(BMenuItem* item)
 
 void MenuTracker::_MouseDown(BPoint screen)
 {
+	fButtonDown = true;
 	Hit hit = _HitTest(screen);
 	if (hit.level < 0) {
 		_Choose(nullptr);
@@ -219,6 +224,11 @@ void MenuTracker::_MouseDown(BPoint screen)
 
 void MenuTracker::_MouseUp(BPoint screen)
 {
+	// A release whose press nobody saw (an event sent by another program)
+	// is no click.
+	if (!fButtonDown)
+		return;
+	fButtonDown = false;
 	Hit hit = _HitTest(screen);
 	if (hit.item != nullptr && MenuAccess::IsSelectable(hit.item)
 		&& hit.item->Submenu() == nullptr) {
@@ -283,7 +293,7 @@ void MenuTracker::_Enter(int32 level)
 		_Step(level + 1, 1, false);
 }
 
-void MenuTracker::_Key(char byte)
+void MenuTracker::_Key(char byte, int32 repeat)
 {
 	fSticky = true;
 	int32 deepest = _Deepest();
@@ -318,7 +328,9 @@ void MenuTracker::_Key(char byte)
 			break;
 		case B_ENTER:
 		case B_SPACE:
-			if (selected == nullptr)
+			// A key held since before the menu opened (its release lost
+			// to a window that went) repeats; it is not the user's choice.
+			if (selected == nullptr || repeat > 0)
 				break;
 			if (selected->Submenu() != nullptr)
 				_Enter(deepest);

@@ -42,7 +42,8 @@ public:
 	static bool Start(BMenu* root, const Options& options, Finish finish);
 	// From the root's hooks: where in the root's coordinates.
 	static void Forward(BMenu* root, Event event, BPoint where);
-	static void ForwardKey(BMenu* root, char byte);
+	// repeat: as B_KEY_DOWN's "be:key_repeat", 0 for a press.
+	static void ForwardKey(BMenu* root, char byte, int32 repeat);
 	// Ends tracking as if dismissed.
 	static void Cancel(BMenu* root);
 
@@ -63,7 +64,7 @@ private:
 	void _MouseDown(BPoint screen);
 	void _MouseUp(BPoint screen);
 	void _MouseMoved(BPoint screen);
-	void _Key(char byte);
+	void _Key(char byte, int32 repeat);
 	static void _EndIfDone(BMenu* root);
 
 	Hit _HitTest(BPoint screen) const;
@@ -83,6 +84,9 @@ private:
 	Options fOptions;
 	Finish fFinish;
 	bool fSticky;
+	// A button went down since the menu opened, or was held when it did:
+	// only its release chooses.
+	bool fButtonDown = false;
 	bool fReachedItem = false;
 	bool fDone = false;
 	BMenuItem* fChosen = nullptr;

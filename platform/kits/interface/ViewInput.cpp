@@ -27,10 +27,18 @@ void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
 	}
 	window_pump_events(window);
 	const WindowState& state = WindowAccess::State(window);
+	BPoint pointer = state.pointer;
+	uint32 held = state.buttons;
+	// A window that was never shown, or that the pointer never visited,
+	// knows nothing of it yet: the display does.
+	if (!state.pointerKnown && window_query_pointer(window, &pointer, &held) != B_OK) {
+		pointer = BPoint(0, 0);
+		held = 0;
+	}
 	if (location != nullptr)
-		*location = ConvertFromScreen(state.pointer);
+		*location = ConvertFromScreen(pointer);
 	if (buttons != nullptr)
-		*buttons = state.buttons;
+		*buttons = held;
 }
 
 status_t BView::SetMouseEventMask(uint32 mask, uint32 options)

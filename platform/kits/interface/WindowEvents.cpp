@@ -101,6 +101,8 @@ void key_event(BWindow* window, const DisplayEvent& event)
 	message->AddInt64("when", system_time());
 	message->AddInt32("key", event.rawKey);
 	message->AddInt32("modifiers", int32(event.modifiers));
+	if (event.type == DisplayEvent::kKeyDown && event.repeat > 0)
+		message->AddInt32("be:key_repeat", event.repeat);
 	message->AddString("bytes", event.bytes.c_str());
 	for (char byte : event.bytes)
 		message->AddInt8("byte", int8(byte));
@@ -273,7 +275,7 @@ int WindowEventSource::FileDescriptor()
 
 bool WindowEventSource::HasPending()
 {
-	return WindowAccess::State(fWindow).displayTouched;
+	return WindowAccess::State(fWindow).displayTouched.load();
 }
 
 void WindowEventSource::Dispatch()
@@ -285,7 +287,7 @@ void WindowEventSource::Dispatch()
 void window_pump_events(BWindow* window)
 {
 	WindowState& state = WindowAccess::State(window);
-	state.displayTouched = false;
+	state.displayTouched.store(false);
 	if (!state.connection)
 		return;
 	DisplayEvent event;
@@ -296,9 +298,8 @@ void window_pump_events(BWindow* window)
 void window_touched_display(BWindow* window)
 {
 	WindowState& state = WindowAccess::State(window);
-	if (state.displayTouched)
+	if (state.displayTouched.exchange(true))
 		return;
-	state.displayTouched = true;
 	if (state.started && find_thread(NULL) != window->Thread())
 		be::app::looper_enqueue(window, new BMessage(kWakeMessage), kTargetLooper);
 }

@@ -88,6 +88,16 @@ void window_release_input(BWindow* window)
 	window_touched_display(window);
 }
 
+status_t window_query_pointer(BWindow* window, BPoint* screenWhere, uint32* buttons)
+{
+	WindowState& state = WindowAccess::State(window);
+	if (!state.connection)
+		return B_NO_INIT;
+	status_t status = state.connection->QueryPointer(screenWhere, buttons);
+	window_touched_display(window);
+	return status;
+}
+
 BWindow* window_for_current_thread()
 {
 	thread_id self = find_thread(NULL);

@@ -40,6 +40,10 @@ void window_set_kind(BWindow* window, WindowSpec::Kind kind);
 status_t window_grab_input(BWindow* window);
 void window_release_input(BWindow* window);
 
+// The pointer as the display has it now (screen coordinates) and the
+// buttons held, asked of the window's connection; B_NO_INIT without one.
+status_t window_query_pointer(BWindow* window, BPoint* screenWhere, uint32* buttons);
+
 // Waits for sem to be released. When the calling thread is a window's (an
 // alert or a pop-up menu opened from a view's hook), that window keeps
 // drawing meanwhile; other messages wait. Returns acquire_sem's status.

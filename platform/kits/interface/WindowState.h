@@ -10,6 +10,7 @@
 #include "interface/DisplayBackend.h"
 #include "interface/WindowPrivate.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,9 @@ public:
 	std::unique_ptr<DisplayConnection> connection;
 	std::unique_ptr<DisplayWindow> display;
 	WindowEventSource source;
-	bool displayTouched = false;
+	// Set by any thread that used the display (window locked), read by the
+	// window's loop without the lock before it waits.
+	std::atomic<bool> displayTouched{false};
 
 	BView* topView = nullptr;
 	BView* focus = nullptr;

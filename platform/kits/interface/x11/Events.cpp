@@ -8,6 +8,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+
 namespace be::interface::x11 {
 
 namespace {
@@ -87,6 +89,53 @@ bool X11Connection::_TranslateButton(XButtonEvent& button, DisplayEvent& event)
 	return true;
 }
 
+// With detectable auto-repeat on, a held key sends presses alone; the count
+// since its release tells a repeat from a press.
+bool X11Connection::_TranslateKey(XKeyEvent& key, DisplayEvent& event)
+{
+	int32& presses = fKeyPresses[key.keycode & 0xff];
+	if (key.type == KeyPress) {
+		event.repeat = presses;
+		presses++;
+	} else {
+		presses = 0;
+	}
+	TranslatedKey translated = TranslateKey(key);
+	if (translated.bytes.empty())
+		return false;
+	event.type = key.type == KeyPress ? DisplayEvent::kKeyDown : DisplayEvent::kKeyUp;
+	event.bytes = translated.bytes;
+	event.rawKey = translated.rawKey;
+	event.modifiers = TranslateModifiers(key.state);
+	event.where = BPoint(key.x, key.y);
+	event.screenWhere = BPoint(key.x_root, key.y_root);
+	event.when = bigtime_t(key.time) * 1000;
+	return true;
+}
+
+void X11Connection::TakeHeldKeys()
+{
+	char keys[32];
+	XQueryKeymap(fDisplay, keys);
+	for (int code = 0; code < 256; code++) {
+		bool held = keys[code / 8] & (1 << (code % 8));
+		fKeyPresses[code] = held ? std::max(fKeyPresses[code], 1) : 0;
+	}
+}
+
+status_t X11Connection::QueryPointer(BPoint* screenWhere, uint32* buttons)
+{
+	Window root, child;
+	int rootX, rootY, x, y;
+	unsigned int state;
+	if (!XQueryPointer(fDisplay, DefaultRootWindow(fDisplay), &root, &child, &rootX, &rootY,
+			&x, &y, &state))
+		return B_ERROR;
+	*screenWhere = BPoint(rootX, rootY);
+	*buttons = HeldButtons(state);
+	return B_OK;
+}
+
 bool X11Connection::_Translate(XEvent& xevent, DisplayEvent& event)
 {
 	if (xevent.type == MappingNotify) {
@@ -134,19 +183,8 @@ bool X11Connection::_Translate(XEvent& xevent, DisplayEvent& event)
 			return true;
 		}
 		case KeyPress:
-		case KeyRelease: {
-			TranslatedKey key = TranslateKey(xevent.xkey);
-			if (key.bytes.empty())
-				return false;
-			event.type = xevent.type == KeyPress ? DisplayEvent::kKeyDown : DisplayEvent::kKeyUp;
-			event.bytes = key.bytes;
-			event.rawKey = key.rawKey;
-			event.modifiers = TranslateModifiers(xevent.xkey.state);
-			event.where = BPoint(xevent.xkey.x, xevent.xkey.y);
-			event.screenWhere = BPoint(xevent.xkey.x_root, xevent.xkey.y_root);
-			event.when = bigtime_t(xevent.xkey.time) * 1000;
-			return true;
-		}
+		case KeyRelease:
+			return _TranslateKey(xevent.xkey, event);
 		case ReparentNotify:
 			window->Reparented(xevent.xreparent.parent);
 			return false;
@@ -155,6 +193,8 @@ bool X11Connection::_Translate(XEvent& xevent, DisplayEvent& event)
 			return window->FrameReported(xevent.xconfigure, &event.rect);
 		case FocusIn:
 		case FocusOut:
+			if (xevent.type == FocusIn)
+				TakeHeldKeys();
 			if (xevent.xfocus.detail == NotifyPointer || xevent.xfocus.mode == NotifyGrab
 				|| xevent.xfocus.mode == NotifyUngrab)
 				return false;

@@ -2,6 +2,8 @@
 
 #include "interface/x11/X11Window.h"
 
+#include <X11/XKBlib.h>
+
 namespace be::interface::x11 {
 
 X11Connection::X11Connection(Display* display)
@@ -11,6 +13,10 @@ X11Connection::X11Connection(Display* display)
 	fDropTarget(display, fAtoms),
 	fDragSource(display, fAtoms)
 {
+	// A held key then sends presses without releases between them, so that
+	// repeats can be told from presses.
+	Bool supported;
+	XkbSetDetectableAutoRepeat(fDisplay, True, &supported);
 }
 
 X11Connection::~X11Connection()

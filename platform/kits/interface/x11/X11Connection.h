@@ -48,12 +48,18 @@ public:
 	void Register(X11Window* window);
 	void Unregister(X11Window* window);
 	X11Window* Find(Window window) const;
+	// The keyboard comes to this connection (a grab, the focus): what
+	// happened to the keys meanwhile went elsewhere, so the keys held now
+	// count as held since before (their next presses are repeats), the
+	// others as up.
+	void TakeHeldKeys();
 
 	int FileDescriptor() const override;
 	bool NextEvent(DisplayEvent& event) override;
 	int PollTimeout() const override;
 	void Flush() override;
 	void Sync() override;
+	status_t QueryPointer(BPoint* screenWhere, uint32* buttons) override;
 	std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec) override;
 	void SetDropAcceptor(DropAcceptor acceptor) override;
 	status_t StartDrag(WindowId window, const DragData& data) override;
@@ -64,6 +70,7 @@ private:
 	// means nothing to the kit.
 	bool _Translate(XEvent& xevent, DisplayEvent& event);
 	bool _TranslateButton(XButtonEvent& button, DisplayEvent& event);
+	bool _TranslateKey(XKeyEvent& key, DisplayEvent& event);
 
 	Display* fDisplay;
 	Atoms fAtoms;
@@ -71,6 +78,8 @@ private:
 	XdndTarget fDropTarget;
 	XdndSource fDragSource;
 	ClickCounter fClicks;
+	// Per key code: presses since the key went down (0: up).
+	int32 fKeyPresses[256] = {};
 };
 
 } // namespace be::interface::x11

@@ -315,6 +315,7 @@ status_t X11Window::GrabInput()
 				GrabModeAsync, CurrentTime);
 			if (keyboard == GrabSuccess) {
 				fGrabbed = true;
+				fConnection.TakeHeldKeys();
 				return B_OK;
 			}
 			XUngrabPointer(fDisplay, CurrentTime);
