@@ -60,11 +60,13 @@ public:
 	// The shape operation: one folder as one template.
 	status_t ShapeRef(entry_ref* ref, const char* template_name);
 
-	// Command lines: every path goes in as one shell word.
-	static void NameSafe(BString* text);
+	// Command lines: every path goes in as one shell word. A text that
+	// cannot be quoted comes back empty, with an error.
+	static status_t NameSafe(BString* text);
 	static BString QuotedPath(const char* path);
 
-	// The Tracker: its command line, its scripting and the window wait.
+	// The Tracker: its command line (empty when a path cannot be quoted),
+	// its scripting and the window wait.
 	static BString TrackerCommand(const char* folder_path);
 	bool IsFolderOpen(const entry_ref* ref) const;
 	status_t MoveRefToTrash(const entry_ref* ref);

@@ -55,7 +55,8 @@ void Nookwrangler::OpenTemplatesFolder()
 	BPath path;
 	TemplatesPath(&path);
 	BString command = TrackerCommand(path.Path());
-	system(command.String());
+	if (command.Length() > 0)
+		system(command.String());
 }
 
 void Nookwrangler::AddTemplatesMessage()

@@ -15,7 +15,14 @@ BString Nookwrangler::TrackerCommand(const char* folder_path)
 		tracker = system_path.Path();
 	else
 		tracker = "/boot/beos/system/Tracker";
-	BString command = QuotedPath(tracker.String());
-	command << " " << QuotedPath(folder_path);
+	const BString quoted_tracker = QuotedPath(tracker.String());
+	const BString quoted_folder = QuotedPath(folder_path);
+	// A quoted path is never empty: an empty one could not be quoted. No
+	// command at all then, rather than one with a word missing; an empty
+	// line runs nothing.
+	if (quoted_tracker.Length() == 0 || quoted_folder.Length() == 0)
+		return BString();
+	BString command(quoted_tracker);
+	command << " " << quoted_folder;
 	return command;
 }

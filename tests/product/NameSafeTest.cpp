@@ -4,13 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <random>
 #include <string>
 #include <vector>
+
+// Every realloc of the process comes here, so that a test can make the
+// next large one fail as it would when memory runs out.
+static std::atomic<size_t> sFailReallocFrom{0};
+
+extern "C" void* realloc(void* pointer, size_t size)
+{
+	using Realloc = void* (*)(void*, size_t);
+	static Realloc next = reinterpret_cast<Realloc>(dlsym(RTLD_NEXT, "realloc"));
+	size_t from = sFailReallocFrom.load();
+	if (from != 0 && size >= from)
+		return nullptr;
+	return next(pointer, size);
+}
 
 namespace {
 
@@ -124,6 +140,28 @@ TEST(NameSafe, EscapesEachSpecialByteExactlyOnce)
 		EXPECT_EQ(quoted[1 + 2 * i], '\\');
 		EXPECT_EQ(quoted[2 + 2 * i], text[i]);
 	}
+}
+
+// Text that cannot be quoted must not go out as it came: a caller that
+// checked nothing would put it on a command line unquoted.
+TEST(NameSafe, TextThatCannotBeQuotedIsNeverHandedOutUnquoted)
+{
+	const std::string text = "/home/bob/$(touch pwned)/" + std::string(200, 'x');
+	BString quoted(text.c_str());
+	sFailReallocFrom = text.size() + 2;
+	status_t status = Nookwrangler::NameSafe(&quoted);
+	sFailReallocFrom = 0;
+	EXPECT_NE(status, B_OK);
+	EXPECT_EQ(std::string(quoted.String()).substr(0, 40), "");
+	// The command that would carry it is not made either.
+	sFailReallocFrom = text.size() + 2;
+	BString command = Nookwrangler::TrackerCommand(text.c_str());
+	sFailReallocFrom = 0;
+	EXPECT_EQ(std::string(command.String()).substr(0, 40), "");
+
+	BString fine("My Folder");
+	EXPECT_EQ(Nookwrangler::NameSafe(&fine), B_OK);
+	EXPECT_STREQ(fine.String(), "\"My Folder\"");
 }
 
 } // namespace
