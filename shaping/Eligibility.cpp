@@ -145,8 +145,14 @@ bool Nookwrangler::SysDirMessage(const entry_ref* ref)
 
 bool Nookwrangler::VolRootMessage(const entry_ref* ref)
 {
+	// The root of the whole tree has no name of its own ("."): the user
+	// knows it by its volume's.
+	BString name(ref->name);
+	char volume_name[B_FILE_NAME_LENGTH];
+	if (name == "." && BVolume(ref->device).GetName(volume_name) == B_OK)
+		name = volume_name;
 	BString text;
-	text << "'" << ref->name << "' is a volume, not a pure folder.\nNookwrangler wimps out.";
+	text << "'" << name << "' is a volume, not a pure folder.\nNookwrangler wimps out.";
 	ShowRefusal(text, " I'll try with a folder ");
 	return true;
 }

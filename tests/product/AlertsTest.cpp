@@ -123,7 +123,12 @@ TEST_F(Alerts, SystemFoldersAndVolumeRootsAreRefusedWithTheirAlerts)
 	fs::create_directories(desktop_path + "/Inside the Desktop");
 	std::string trash = SystemFolder(B_TRASH_DIRECTORY);
 	std::string settings_dir = SystemFolder(B_USER_SETTINGS_DIRECTORY);
+	// "/" has no name of its own; the alert names the volume.
 	entry_ref root = RefFor("/");
+	char root_volume[B_FILE_NAME_LENGTH] = "";
+	ASSERT_EQ(BVolume(root.device).GetName(root_volume), B_OK);
+	ASSERT_STRNE(root_volume, ".");
+	ASSERT_STRNE(root_volume, "");
 
 	const std::string ok = " Ok, I won't push you ";
 	const std::string folder = " I'll try with a folder ";
@@ -134,8 +139,8 @@ TEST_F(Alerts, SystemFoldersAndVolumeRootsAreRefusedWithTheirAlerts)
 		{ "user settings", settings_dir, 'drpt', SysDirText(fs::path(settings_dir).filename()), ok },
 		{ "inside the Desktop", desktop_path + "/Inside the Desktop", 'drpf', "", "" },
 		{ "inside the Trash's folder", fs::path(trash).parent_path(), 'drpf', "", "" },
-		{ "the boot volume's root", "/", 'drpf', VolRootText(root.name), folder },
-		{ "the boot volume's root as a template", "/", 'drpt', VolRootText(root.name), folder },
+		{ "the boot volume's root", "/", 'drpf', VolRootText(root_volume), folder },
+		{ "the boot volume's root as a template", "/", 'drpt', VolRootText(root_volume), folder },
 	};
 	CheckRefusals(probe.get(), cases);
 }
