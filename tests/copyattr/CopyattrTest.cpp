@@ -216,4 +216,153 @@ TEST_F(CopyattrTest, FailuresExitNonZeroWithAMessage)
 	EXPECT_NE(std::string::npos, help.output.find("-d"));
 }
 
+// Copying a file onto itself, under any of its names, must leave it
+// whole: the target is compared with the source before it is written.
+TEST_F(CopyattrTest, RefusesToCopyAFileOntoItself)
+{
+	const std::string data = "precious data";
+	std::string dir = fRoot + "/d";
+	mkdir(dir.c_str(), 0755);
+	mkdir((dir + "/sub").c_str(), 0755);
+	mkdir((fRoot + "/e").c_str(), 0755);
+	Write(fRoot + "/f", data);
+	Write(dir + "/sub/inner", data);
+	Write(fRoot + "/e/f", data);
+	ASSERT_EQ(0, link((fRoot + "/f").c_str(), (fRoot + "/hard").c_str()));
+	ASSERT_EQ(0, symlink("f", (fRoot + "/soft").c_str()));
+	const struct {
+		const char* label;
+		std::string command;
+		std::string file;  // what must keep its data
+	} cases[] = {
+		{"the same path", Copyattr("-d " + Quote(fRoot + "/f") + " " + Quote(fRoot + "/f")),
+			fRoot + "/f"},
+		{"a hard link", Copyattr("-d " + Quote(fRoot + "/f") + " " + Quote(fRoot + "/hard")),
+			fRoot + "/f"},
+		{"a link to the source", Copyattr("-d " + Quote(fRoot + "/f") + " " + Quote(fRoot + "/soft")),
+			fRoot + "/f"},
+		{"a folder into its parent", Copyattr("-d -r " + Quote(dir + "/sub") + " " + Quote(dir)),
+			dir + "/sub/inner"},
+		{"into its own folder", "cd " + Quote(fRoot + "/e") + " && " + Copyattr("-d f ."),
+			fRoot + "/e/f"},
+	};
+	for (const auto& c : cases) {
+		Result result = Shell(c.command);
+		EXPECT_EQ(1, result.status) << c.label << ": " << result.output;
+		EXPECT_NE(std::string::npos, result.output.find("are the same file"))
+			<< c.label << ": " << result.output;
+		EXPECT_EQ(data, Shell("cat " + Quote(c.file)).output) << c.label;
+	}
+	struct stat st;
+	ASSERT_EQ(0, lstat((fRoot + "/soft").c_str(), &st));
+	EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+	// A link onto itself is refused too, and stays a link.
+	Result result = Shell(Copyattr("-d " + Quote(fRoot + "/soft") + " " + Quote(fRoot + "/soft")));
+	EXPECT_EQ(1, result.status) << result.output;
+	ASSERT_EQ(0, lstat((fRoot + "/soft").c_str(), &st));
+	EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+
+TEST_F(CopyattrTest, HardLinksStayLinkedWithinTheCopy)
+{
+	std::string source = fRoot + "/linked";
+	mkdir(source.c_str(), 0755);
+	mkdir((source + "/sub").c_str(), 0755);
+	Write(source + "/x", "shared");
+	Attribute(source + "/x", "note", B_STRING_TYPE, "on the node");
+	ASSERT_EQ(0, link((source + "/x").c_str(), (source + "/sub/y").c_str()));
+	ASSERT_EQ(0, link((source + "/x").c_str(), (source + "/z").c_str()));
+	Write(source + "/alone", "alone");
+	ASSERT_EQ(0, link((source + "/alone").c_str(), (fRoot + "/outside").c_str()));
+
+	std::string target = fRoot + "/copy";
+	Result result = Shell(Copyattr("-d -r " + Quote(source) + " " + Quote(target)));
+	ASSERT_EQ(0, result.status) << result.output;
+	struct stat x, y, z, alone, original;
+	ASSERT_EQ(0, stat((target + "/x").c_str(), &x));
+	ASSERT_EQ(0, stat((target + "/sub/y").c_str(), &y));
+	ASSERT_EQ(0, stat((target + "/z").c_str(), &z));
+	ASSERT_EQ(0, stat((target + "/alone").c_str(), &alone));
+	ASSERT_EQ(0, stat((source + "/x").c_str(), &original));
+	EXPECT_EQ(3u, x.st_nlink) << "the three names share one copy";
+	EXPECT_EQ(x.st_ino, y.st_ino);
+	EXPECT_EQ(x.st_ino, z.st_ino);
+	EXPECT_NE(original.st_ino, x.st_ino) << "a copy, not a link to the source";
+	EXPECT_EQ(1u, alone.st_nlink) << "a link from outside the copied tree is not followed";
+	EXPECT_EQ("shared", Shell("cat " + Quote(target + "/sub/y")).output);
+	EXPECT_EQ(AttributeDump(source), AttributeDump(target));
+	struct stat from, to;
+	ASSERT_EQ(0, stat((source + "/sub").c_str(), &from));
+	ASSERT_EQ(0, stat((target + "/sub").c_str(), &to));
+	EXPECT_EQ(from.st_mtim.tv_sec, to.st_mtim.tv_sec) << "linking keeps the folder's time";
+	EXPECT_EQ(from.st_mtim.tv_nsec, to.st_mtim.tv_nsec);
+}
+
+TEST_F(CopyattrTest, HolesStayHoles)
+{
+	const off_t size = 64 << 20;
+	const struct {
+		const char* name;
+		off_t dataAt;  // one block of data there, holes around it
+	} files[] = {{"middle", size / 2}, {"start", 0}, {"end", size - 4096}};
+	std::string source = fRoot + "/sparse";
+	mkdir(source.c_str(), 0755);
+	for (const auto& file : files) {
+		std::string path = source + "/" + file.name;
+		int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+		ASSERT_LE(0, fd);
+		ASSERT_EQ(0, ftruncate(fd, size));
+		std::string block(4096, 'd');
+		ASSERT_EQ(ssize_t(block.size()), pwrite(fd, block.data(), block.size(), file.dataAt));
+		close(fd);
+		struct stat st;
+		ASSERT_EQ(0, stat(path.c_str(), &st));
+		if (st.st_blocks * 512 >= size)
+			GTEST_SKIP() << "this file system keeps no holes";
+	}
+	std::string target = fRoot + "/copy";
+	Result result = Shell(Copyattr("-d -r " + Quote(source) + " " + Quote(target)));
+	ASSERT_EQ(0, result.status) << result.output;
+	for (const auto& file : files) {
+		std::string copy = target + "/" + file.name;
+		EXPECT_EQ(0, Shell("cmp " + Quote(source + "/" + file.name) + " " + Quote(copy)).status)
+			<< file.name;
+		struct stat st;
+		ASSERT_EQ(0, stat(copy.c_str(), &st));
+		EXPECT_EQ(size, st.st_size) << file.name;
+		EXPECT_GT(1 << 20, st.st_blocks * 512) << file.name << " came out full";
+	}
+}
+
+// A file is its owner's alone until it is complete: its mode comes last.
+// Seen by an ordinary user, who may not add attributes to a read-only
+// file: a copy that took its final mode first could not be finished.
+TEST_F(CopyattrTest, AFileTakesItsModeOnceComplete)
+{
+	std::string source = fRoot + "/ro";
+	mkdir(source.c_str(), 0755);
+	Write(source + "/locked", "read only");
+	Attribute(source + "/locked", "BEOS:TYPE", B_MIME_STRING_TYPE, "text/plain");
+	chmod((source + "/locked").c_str(), 0444);
+	std::string target = fRoot + "/copy";
+	std::string command = Copyattr("-d -r " + Quote(source) + " " + Quote(target));
+	if (geteuid() == 0) {
+		// Run as nobody: its own folder, reachable through the scratch home.
+		ASSERT_EQ(0, chmod(testlib::ScratchHome().c_str(), 0711));
+		ASSERT_EQ(0, chmod(fRoot.c_str(), 0777));
+		ASSERT_EQ(0, Shell("chown -R 65534:65534 " + Quote(source)).status);
+		command = "setpriv --reuid=65534 --regid=65534 --clear-groups -- " + command;
+	}
+	Result result = Shell(command);
+	ASSERT_EQ(0, result.status) << result.output;
+	struct stat st;
+	ASSERT_EQ(0, stat((target + "/locked").c_str(), &st));
+	EXPECT_EQ(0444u, st.st_mode & 07777);
+	EXPECT_EQ(AttributeDump(source), AttributeDump(target));
+	EXPECT_EQ("read only", Shell("cat " + Quote(target + "/locked")).output);
+}
+
+
 } // namespace

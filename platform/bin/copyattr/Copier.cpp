@@ -28,6 +28,11 @@ private:
 	int fFd;
 };
 
+bool same_node(const struct stat& a, const struct stat& b)
+{
+	return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 std::string child(const std::string& folder, const char* name)
 {
 	return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -97,15 +102,25 @@ Copier::Copier(const CopyOptions& options)
 {
 }
 
-void Copier::Fail(const std::string& path, const char* what, int error)
+void Copier::Report(const std::string& line)
 {
-	std::string line = "copyattr: " + std::string(what) + " '" + path + "'";
-	if (error != 0)
-		line += std::string(": ") + strerror(error);
-	line += "\n";
-	ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+	std::string text = "copyattr: " + line + "\n";
+	ssize_t written = write(STDERR_FILENO, text.data(), text.size());
 	(void)written;
 	fFailed = true;
+}
+
+void Copier::Fail(const std::string& path, const char* what, int error)
+{
+	std::string line = std::string(what) + " '" + path + "'";
+	if (error != 0)
+		line += std::string(": ") + strerror(error);
+	Report(line);
+}
+
+void Copier::FailSame(const std::string& source, const std::string& target)
+{
+	Report("'" + source + "' and '" + target + "' are the same file");
 }
 
 void Copier::Trace(const std::string& source, const std::string& target)
@@ -150,15 +165,20 @@ void Copier::CopyXattrs(int in, int out, const std::string& source, const std::s
 	}
 }
 
-bool Copier::CopyData(int in, int out, off_t size, const std::string& target)
+// Copies length bytes at offset at, in the kernel where it can; *copied
+// tells how far it got before the source ended.
+bool Copier::CopyRange(int in, int out, off_t at, off_t length, off_t* copied,
+	const std::string& target)
 {
-	off_t done = 0;
-	while (done < size) {
-		ssize_t moved = copy_file_range(in, NULL, out, NULL, size - done, 0);
+	*copied = 0;
+	while (*copied < length) {
+		off_t from = at + *copied;
+		off_t to = from;
+		ssize_t moved = copy_file_range(in, &from, out, &to, size_t(length - *copied), 0);
 		if (moved == 0)
 			return true;  // the file shrank under us
 		if (moved > 0) {
-			done += moved;
+			*copied += moved;
 			continue;
 		}
 		if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP
@@ -168,9 +188,11 @@ bool Copier::CopyData(int in, int out, off_t size, const std::string& target)
 		}
 		break;  // the kernel will not copy between these two: do it here
 	}
-	static thread_local std::unique_ptr<char[]> buffer(new char[1 << 20]);
-	for (;;) {
-		ssize_t got = read(in, buffer.get(), 1 << 20);
+	constexpr size_t kBufferSize = 1 << 20;
+	static thread_local std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+	while (*copied < length) {
+		size_t want = size_t(std::min<off_t>(length - *copied, kBufferSize));
+		ssize_t got = pread(in, buffer.get(), want, at + *copied);
 		if (got == 0)
 			return true;
 		if (got < 0) {
@@ -178,14 +200,118 @@ bool Copier::CopyData(int in, int out, off_t size, const std::string& target)
 			return false;
 		}
 		for (ssize_t put = 0; put < got;) {
-			ssize_t wrote = write(out, buffer.get() + put, got - put);
+			ssize_t wrote = pwrite(out, buffer.get() + put, got - put, at + *copied + put);
 			if (wrote < 0) {
 				Fail(target, "cannot write", errno);
 				return false;
 			}
 			put += wrote;
 		}
+		*copied += got;
 	}
+	return true;
+}
+
+// Only the parts that hold data are copied; the holes between them stay
+// holes, and the length is set at the end for a hole there.
+bool Copier::CopyData(int in, int out, off_t size, const std::string& target)
+{
+	off_t at = 0;
+	while (at < size) {
+		off_t data = lseek(in, at, SEEK_DATA);
+		if (data < 0 && errno == ENXIO)
+			break;  // a hole up to the end
+		off_t hole = data < 0 ? size : lseek(in, data, SEEK_HOLE);
+		if (data < 0 || hole < 0) {
+			data = at;  // no map of the holes: copy all of it
+			hole = size;
+		}
+		hole = std::min(hole, size);
+		off_t copied;
+		if (!CopyRange(in, out, data, hole - data, &copied, target))
+			return false;
+		if (copied < hole - data) {
+			size = data + copied;
+			break;
+		}
+		at = hole;
+	}
+	if (ftruncate(out, size) != 0) {
+		Fail(target, "cannot write", errno);
+		return false;
+	}
+	return true;
+}
+
+// A new file is made for its owner alone (it gets its mode once it is
+// complete); an existing one is written through, as cp does, unless it is
+// the source itself.
+int Copier::OpenTarget(const std::string& source, const struct stat& st,
+	const std::string& target)
+{
+	int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+	if (fd >= 0)
+		return fd;
+	if (errno != EEXIST) {
+		Fail(target, "cannot create", errno);
+		return -1;
+	}
+	// Compared before it is opened (which a read-only source would refuse)
+	// and again once open, in case the name was replaced in between.
+	struct stat there;
+	if (stat(target.c_str(), &there) == 0 && same_node(st, there)) {
+		FailSame(source, target);
+		return -1;
+	}
+	fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	if (fd < 0 || fstat(fd, &there) != 0) {
+		Fail(target, "cannot create", errno);
+		if (fd >= 0)
+			close(fd);
+		return -1;
+	}
+	if (same_node(st, there)) {
+		FailSame(source, target);
+		close(fd);
+		return -1;
+	}
+	if (ftruncate(fd, 0) != 0) {
+		Fail(target, "cannot write", errno);
+		close(fd);
+		return -1;
+	}
+	return fd;
+}
+
+// A file with several names: the first name met is copied, the others
+// become names of that copy once it is done (see Finish).
+bool Copier::LinkToCopy(const std::string& source, const struct stat& st,
+	const std::string& target)
+{
+	std::lock_guard<std::mutex> guard(fLinksLock);
+	auto [first, isNew] = fCopies.emplace(NodeKey(st.st_dev, st.st_ino), target);
+	if (isNew)
+		return false;
+	fLinks.push_back({source, first->second, target, st});
+	return true;
+}
+
+void Copier::MakeLink(const HardLink& link)
+{
+	Trace(link.source, link.target);
+	if (::link(link.copy.c_str(), link.target.c_str()) == 0)
+		return;
+	struct stat there;
+	if (errno != EEXIST || lstat(link.target.c_str(), &there) != 0) {
+		Fail(link.target, "cannot create the link", errno);
+		return;
+	}
+	if (same_node(link.st, there)) {
+		FailSame(link.source, link.target);
+		return;
+	}
+	if (unlink(link.target.c_str()) != 0 || ::link(link.copy.c_str(), link.target.c_str()) != 0)
+		Fail(link.target, "cannot create the link", errno);
 }
 
 void Copier::CopyFile(const std::string& source, const std::string& target)
@@ -196,23 +322,16 @@ void Copier::CopyFile(const std::string& source, const std::string& target)
 		Fail(source, "cannot open", errno);
 		return;
 	}
-	// A new file gets its mode at once (the umask is 0); one that was
-	// already there keeps its old mode through O_TRUNC, so it is set.
-	mode_t mode = st.st_mode & 07777;
-	int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-	bool existed = fd < 0 && errno == EEXIST;
-	if (existed)
-		fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-	Descriptor out(fd);
-	if (out.Get() < 0) {
-		Fail(target, "cannot create", errno);
+	if (st.st_nlink > 1 && LinkToCopy(source, st, target))
 		return;
-	}
+	Descriptor out(OpenTarget(source, st, target));
+	if (out.Get() < 0)
+		return;
 	Trace(source, target);
 	if (!CopyData(in.Get(), out.Get(), st.st_size, target))
 		return;
 	CopyXattrs(in.Get(), out.Get(), source, target);
-	if (existed && fchmod(out.Get(), mode) != 0)
+	if (fchmod(out.Get(), st.st_mode & 07777) != 0)
 		Fail(target, "cannot set the permissions of", errno);
 	struct timespec times[2] = {st.st_atim, st.st_mtim};
 	if (futimens(out.Get(), times) != 0)
@@ -230,10 +349,16 @@ void Copier::CopyLink(const std::string& source, const std::string& target)
 	}
 	link[length] = '\0';
 	Trace(source, target);
-	if (symlink(link, target.c_str()) != 0
-		&& (errno != EEXIST || unlink(target.c_str()) != 0 || symlink(link, target.c_str()) != 0)) {
-		Fail(target, "cannot create the link", errno);
-		return;
+	struct stat there;
+	if (symlink(link, target.c_str()) != 0) {
+		if (errno == EEXIST && lstat(target.c_str(), &there) == 0 && same_node(st, there)) {
+			FailSame(source, target);
+			return;
+		}
+		if (errno != EEXIST || unlink(target.c_str()) != 0 || symlink(link, target.c_str()) != 0) {
+			Fail(target, "cannot create the link", errno);
+			return;
+		}
 	}
 	struct timespec times[2] = {st.st_atim, st.st_mtim};
 	if (utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
@@ -273,8 +398,13 @@ void Copier::CopyFolder(const std::string& source, const std::string& target)
 	}
 	{
 		Descriptor out(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-		if (out.Get() < 0) {
+		struct stat there;
+		if (out.Get() < 0 || fstat(out.Get(), &there) != 0) {
 			Fail(target, "cannot open the folder", errno);
+			return;
+		}
+		if (same_node(folder.st, there)) {
+			FailSame(source, target);
 			return;
 		}
 		CopyXattrs(in.Get(), out.Get(), source, target);
@@ -365,6 +495,9 @@ void Copier::CopyAttributes(const std::string& source, const std::string& target
 bool Copier::Finish()
 {
 	fQueue.Drain();
+	for (const HardLink& link : fLinks)
+		MakeLink(link);
+	fLinks.clear();
 	// Deepest first, each after everything inside it is complete, since
 	// creating entries in a folder changes its times.
 	for (auto folder = fFolders.rbegin(); folder != fFolders.rend(); ++folder) {
