@@ -150,6 +150,49 @@ TEST_F(NodeTest, OffsetsMissingAttributesAndRemoval)
 	EXPECT_EQ(B_BAD_VALUE, node.WriteAttr("", B_RAW_TYPE, 0, "x", 1));
 }
 
+// No volume keeps an attribute past 64 KiB (Linux's limit for one xattr),
+// so a write beyond it is refused at once, before a byte is allocated, and
+// leaves the value as it was; one that the volume itself cannot keep (ext4
+// keeps all of a node's attributes in one block) says that it is too
+// large, not that the disk is full.
+TEST_F(NodeTest, AttributesTooLargeForTheVolumeAreRefused)
+{
+	BNode node(fFile.c_str());
+	ASSERT_EQ(3, node.WriteAttr("kept", B_RAW_TYPE, 0, "old", 3));
+	const off_t kGigabyte = off_t(1) << 30;
+	const struct {
+		const char* label;
+		off_t offset;
+		size_t length;
+	} refused[] = {
+		{"1 TB out", kGigabyte << 10, 1},
+		{"1 GB out", kGigabyte, 1},
+		{"just past 64 KiB", 65536 - 8, 1},
+		{"64 KiB of data and its header", 0, 65536},
+		{"an offset that overflows with the length", INT64_MAX, 2},
+		{"a length near the address space", 1, SIZE_MAX - 1},
+	};
+	char byte = 'x';
+	for (const auto& c : refused) {
+		EXPECT_EQ(B_FILE_TOO_LARGE, node.WriteAttr("kept", B_RAW_TYPE, c.offset, &byte, c.length))
+			<< c.label;
+	}
+	char buffer[8] = {};
+	EXPECT_EQ(3, node.ReadAttr("kept", B_RAW_TYPE, 0, buffer, sizeof(buffer)));
+	EXPECT_STREQ("old", buffer) << "a refused write changes nothing";
+
+	std::string large(16 * 1024, 'v');
+	ssize_t written = node.WriteAttr("large", B_RAW_TYPE, 0, large.data(), large.size());
+	if (written >= 0) {
+		EXPECT_EQ(ssize_t(large.size()), written);
+		std::string back(large.size(), '\0');
+		EXPECT_EQ(written, node.ReadAttr("large", B_RAW_TYPE, 0, back.data(), back.size()));
+		EXPECT_EQ(large, back);
+	} else
+		EXPECT_EQ(B_FILE_TOO_LARGE, written) << strerror(written);
+	EXPECT_STREQ("File too large", strerror(B_FILE_TOO_LARGE));
+}
+
 TEST_F(NodeTest, StringsFoldersLinksAndUnsetNodes)
 {
 	BNode folder(fRoot.c_str());

@@ -55,6 +55,7 @@ public:
 	status_t Unlock();
 	status_t Sync();
 
+	// B_FILE_TOO_LARGE for a value the volume cannot keep (see fs_attr.h).
 	ssize_t WriteAttr(const char* name, type_code type, off_t offset,
 		const void* buffer, size_t length);
 	ssize_t ReadAttr(const char* name, type_code type, off_t offset,

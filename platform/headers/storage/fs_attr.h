@@ -25,7 +25,10 @@ extern "C" {
 ssize_t fs_read_attr(int fd, const char* attribute, uint32 type, off_t pos,
 	void* buffer, size_t readBytes);
 // Writing at pos 0 replaces the whole value; further out it patches the
-// value (a gap reads as zeros). Returns writeBytes.
+// value (a gap reads as zeros). Returns writeBytes. A value that would end
+// past what the volume keeps in one attribute (never more than 64 KiB less
+// the 8-byte header; ext4 keeps less) gives B_FILE_TOO_LARGE, and nothing
+// is written.
 ssize_t fs_write_attr(int fd, const char* attribute, uint32 type, off_t pos,
 	const void* buffer, size_t writeBytes);
 int fs_remove_attr(int fd, const char* attribute);

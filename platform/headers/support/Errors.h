@@ -176,6 +176,9 @@ enum {
 	B_POSIX_ENOATTR
 };
 
+// A file, or an attribute, larger than its volume can keep.
+#define B_FILE_TOO_LARGE B_POSIX_EFBIG
+
 // Interface kit.
 enum {
 	B_NO_PRINT_SERVER = B_INTERFACE_ERROR_BASE

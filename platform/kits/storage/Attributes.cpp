@@ -19,6 +19,8 @@
 #include <TypeConstants.h>
 
 #include <fcntl.h>
+#include <linux/limits.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -34,6 +36,9 @@ namespace {
 
 constexpr char kMagic[4] = {'B', 'e', 'A', 't'};
 constexpr size_t kHeaderSize = 8;
+// Linux keeps at most XATTR_SIZE_MAX bytes in one xattr, whatever the file
+// system; most keep less.
+constexpr size_t kMaxDataSize = XATTR_SIZE_MAX - kHeaderSize;
 constexpr char kUserPrefix[] = "user.";
 constexpr size_t kUserPrefixLength = sizeof(kUserPrefix) - 1;
 
@@ -113,6 +118,27 @@ int set_xattr(int fd, const char* name, const void* value, size_t size)
 	if (result < 0 && errno == EBADF)
 		result = setxattr(ProcName(fd).text, name, value, size, 0);
 	return result;
+}
+
+// ext4 keeps all of a node's xattrs in one block and says ENOSPC when they
+// outgrow it, though the disk has room: that is an attribute too large for
+// the volume. Only a volume that is really (nearly) full is full.
+bool volume_has_room(int fd, size_t size)
+{
+	constexpr fsblkcnt_t kSpare = 1 << 20;
+	struct statvfs st;
+	return fstatvfs(fd, &st) == 0 && st.f_bavail * st.f_frsize > kSpare + size;
+}
+
+status_t write_status(int fd, int error, size_t size)
+{
+	switch (error) {
+		case EPERM: return B_NOT_ALLOWED;
+		// The name's length was checked, so ERANGE is about the value.
+		case E2BIG: case ERANGE: return B_FILE_TOO_LARGE;
+		case ENOSPC: return volume_has_room(fd, size) ? B_FILE_TOO_LARGE : B_DEVICE_FULL;
+		default: return xattr_status(error);
+	}
 }
 
 int remove_xattr(int fd, const char* name)
@@ -325,6 +351,8 @@ extern "C" ssize_t fs_write_attr(int fd, const char* attribute, uint32 type, off
 		return status;
 	if (pos < 0 || (buffer == NULL && writeBytes > 0))
 		return B_BAD_VALUE;
+	if (writeBytes > kMaxDataSize || pos > off_t(kMaxDataSize - writeBytes))
+		return B_FILE_TOO_LARGE;
 	std::vector<char> value;
 	if (pos > 0) {
 		RawValue old;
@@ -339,7 +367,7 @@ extern "C" ssize_t fs_write_attr(int fd, const char* attribute, uint32 type, off
 	value.insert(value.begin(), kHeaderSize, '\0');
 	put_header(value.data(), type);
 	if (set_xattr(fd, name, value.data(), value.size()) != 0)
-		return errno == EPERM ? B_NOT_ALLOWED : xattr_status(errno);
+		return write_status(fd, errno, value.size());
 	return writeBytes;
 }
 
