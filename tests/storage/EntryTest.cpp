@@ -139,6 +139,58 @@ TEST_F(EntryTest, NameLengthLimits)
 	EXPECT_EQ(B_NAME_TOO_LONG, BEntry(hugePath.c_str()).InitCheck());
 }
 
+// One rule in every class: a name takes at most B_FILE_NAME_LENGTH bytes
+// and a path B_PATH_NAME_LENGTH, each with its terminating null, whether
+// or not the file system would take more.
+TEST_F(EntryTest, OneLengthRuleForEveryClass)
+{
+	// Two files on disk, at paths of 1,023 and 1,024 bytes.
+	std::string folder = fRoot;
+	while (folder.size() < B_PATH_NAME_LENGTH - 1 - 250) {
+		folder += "/" + std::string(std::min<size_t>(200, B_PATH_NAME_LENGTH - 1 - 250 - folder.size()), 'f');
+		ASSERT_EQ(0, mkdir(folder.c_str(), 0755)) << folder.size();
+	}
+	std::string fits = folder + "/" + std::string(B_PATH_NAME_LENGTH - 2 - folder.size(), 'a');
+	std::string over = fits + "b";
+	ASSERT_EQ(size_t(B_PATH_NAME_LENGTH - 1), fits.size());
+	WriteFile(fits);
+	WriteFile(over);
+	ASSERT_TRUE(Exists(over));
+	std::string name = std::string(B_FILE_NAME_LENGTH - 1, 'n');
+	std::string longName = name + "n";
+	const struct {
+		const char* label;
+		std::string path;
+		status_t status;
+	} cases[] = {
+		{"a path of 1,023 bytes", fits, B_OK},
+		{"a path of 1,024 bytes", over, B_NAME_TOO_LONG},
+		{"a name of 255 bytes", At(name), B_OK},
+		{"a name of 256 bytes", At(longName), B_NAME_TOO_LONG},
+		{"a folder of 256 bytes", At(longName) + "/x", B_NAME_TOO_LONG},
+	};
+	WriteFile(At(name));
+	for (const auto& c : cases) {
+		EXPECT_EQ(c.status, BEntry(c.path.c_str()).InitCheck()) << "BEntry, " << c.label;
+		EXPECT_EQ(c.status, BPath(c.path.c_str()).InitCheck()) << "BPath, " << c.label;
+		EXPECT_EQ(c.status, BNode(c.path.c_str()).InitCheck()) << "BNode, " << c.label;
+		EXPECT_EQ(c.status, BFile(c.path.c_str(), B_READ_ONLY).InitCheck()) << "BFile, " << c.label;
+		EXPECT_EQ(c.status == B_OK ? B_NOT_A_DIRECTORY : c.status,
+			BDirectory(c.path.c_str()).InitCheck()) << "BDirectory, " << c.label;
+	}
+
+	BPath path(fRoot.c_str());
+	EXPECT_EQ(B_NAME_TOO_LONG, path.Append(longName.c_str()));
+	EXPECT_STREQ(fRoot.c_str(), path.Path()) << "a refused Append leaves the path";
+	EXPECT_EQ(B_NAME_TOO_LONG, path.Append(("x/" + longName).c_str()));
+	EXPECT_EQ(B_OK, path.Append(name.c_str()));
+	EXPECT_EQ(B_NAME_TOO_LONG, BPath(fRoot.c_str(), longName.c_str()).InitCheck());
+	BDirectory root(fRoot.c_str());
+	EXPECT_EQ(B_NAME_TOO_LONG, BFile(&root, longName.c_str(), B_READ_WRITE | B_CREATE_FILE).InitCheck());
+	EXPECT_EQ(B_NAME_TOO_LONG, root.CreateDirectory(longName.c_str(), NULL));
+	EXPECT_FALSE(Exists(At(longName)));
+}
+
 TEST_F(EntryTest, NamesAreBytesNotText)
 {
 	const std::string name = "caf\xe9-\xff\xfe";  // Latin-1, not UTF-8

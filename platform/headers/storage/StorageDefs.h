@@ -4,7 +4,9 @@
 
 #include <SupportDefs.h>
 
-// Lengths include the terminating null byte.
+// Lengths include the terminating null byte. Every class of the kit
+// refuses a longer name (any component of a path) or path with
+// B_NAME_TOO_LONG, whatever the file system would take.
 #define B_DEV_NAME_LENGTH 128
 #define B_FILE_NAME_LENGTH 256
 #define B_PATH_NAME_LENGTH 1024

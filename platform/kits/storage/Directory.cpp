@@ -5,6 +5,7 @@
 #include <SymLink.h>
 
 #include "storage/DirHandle.h"
+#include "storage/PathLimits.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -141,12 +142,8 @@ status_t BDirectory::OpenAt(int folderFd, const char* path)
 {
 	// folderFd may belong to this very object: open before letting go.
 	int fd = -1;
-	status_t status = B_OK;
-	if (path == NULL)
-		status = B_BAD_VALUE;
-	else if (strlen(path) >= B_PATH_NAME_LENGTH)
-		status = B_NAME_TOO_LONG;
-	else if ((fd = openat(folderFd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0)
+	status_t status = path == NULL ? B_BAD_VALUE : be::storage::check_path_length(path);
+	if (status == B_OK && (fd = openat(folderFd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) < 0)
 		status = errno_to_status(errno);
 	Unset();
 	if (status != B_OK)
@@ -351,6 +348,9 @@ status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir)
 		return B_BAD_VALUE;
 	if (fCStatus != B_OK)
 		return fCStatus;
+	status_t status = be::storage::check_path_length(path);
+	if (status != B_OK)
+		return status;
 	if (mkdirat(fFd, path, 0777) != 0)
 		return errno_to_status(errno);
 	return dir == NULL ? B_OK : dir->SetTo(this, path);
@@ -374,6 +374,11 @@ status_t BDirectory::CreateSymLink(const char* path, const char* linkToPath, BSy
 		return B_BAD_VALUE;
 	if (fCStatus != B_OK)
 		return fCStatus;
+	status_t status = be::storage::check_path_length(path);
+	if (status == B_OK)
+		status = be::storage::check_path_length(linkToPath);
+	if (status != B_OK)
+		return status;
 	if (symlinkat(linkToPath, fFd, path) != 0)
 		return errno_to_status(errno);
 	return link == NULL ? B_OK : link->SetTo(this, path);
@@ -383,6 +388,9 @@ status_t create_directory(const char* path, mode_t mode)
 {
 	if (path == NULL || path[0] == '\0')
 		return B_BAD_VALUE;
+	status_t status = be::storage::check_path_length(path);
+	if (status != B_OK)
+		return status;
 	std::string partial;
 	const char* cursor = path;
 	do {

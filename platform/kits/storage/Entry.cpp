@@ -4,6 +4,7 @@
 #include <Path.h>
 
 #include "storage/DirHandle.h"
+#include "storage/PathLimits.h"
 #include "storage/PathSplit.h"
 
 #include <fcntl.h>
@@ -116,13 +117,13 @@ status_t BEntry::InitCheck() const
 
 status_t BEntry::SetToChild(DirHandle* folder, const char* name, bool traverse)
 {
-	size_t length = strlen(name);
-	if (length >= B_FILE_NAME_LENGTH) {
+	status_t status = be::storage::check_name_length(name);
+	if (status != B_OK) {
 		Unset();
-		return fCStatus = B_NAME_TOO_LONG;
+		return fCStatus = status;
 	}
 	AdoptFolder(folder);
-	memcpy(fName, name, length + 1);
+	strcpy(fName, name);
 	fKindHint = 0;
 	fCStatus = B_OK;
 	if (traverse)
@@ -312,11 +313,12 @@ status_t BEntry::GetName(char* buffer) const
 
 status_t BEntry::MoveInto(DirHandle* folder, const char* name, bool clobber)
 {
-	if (strlen(name) >= B_FILE_NAME_LENGTH)
-		return B_NAME_TOO_LONG;
+	status_t status = be::storage::check_name_length(name);
+	if (status != B_OK)
+		return status;
 	if (strcmp(fName, kRootName) == 0)
 		return B_NOT_ALLOWED;
-	status_t status = move_entry(fDirectory, fName, folder, name, clobber);
+	status = move_entry(fDirectory, fName, folder, name, clobber);
 	if (status != B_OK)
 		return status;
 	AdoptFolder(folder);

@@ -4,6 +4,7 @@
 #include <Entry.h>
 
 #include "storage/DirHandle.h"
+#include "storage/PathLimits.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,6 +94,9 @@ status_t BFile::OpenAt(int folderFd, const char* path, uint32 openMode)
 	Unset();
 	if (path == NULL)
 		return fCStatus = B_BAD_VALUE;
+	status_t status = be::storage::check_path_length(path);
+	if (status != B_OK)
+		return fCStatus = status;
 	int fd = openat(folderFd, path, open_flags(openMode), 0666);
 	if (fd < 0)
 		return fCStatus = errno_to_status(errno);

@@ -3,6 +3,7 @@
 #include <Directory.h>
 #include <Entry.h>
 
+#include "storage/PathLimits.h"
 #include "storage/PathSplit.h"
 
 #include <limits.h>
@@ -116,9 +117,10 @@ void BPath::Unset()
 
 status_t BPath::Take(const char* path)
 {
-	if (strlen(path) >= B_PATH_NAME_LENGTH) {
+	status_t status = be::storage::check_path_length(path);
+	if (status != B_OK) {
 		Unset();
-		return fCStatus = B_NAME_TOO_LONG;
+		return fCStatus = status;
 	}
 	char* copy = strdup(path);
 	if (copy == NULL) {
@@ -139,10 +141,15 @@ status_t BPath::SetTo(const char* path, const char* leaf, bool normalizeIt)
 	std::string full = path;
 	if (leaf != NULL && leaf[0] != '\0')
 		full = full.empty() || full.back() == '/' ? full + leaf : full + "/" + leaf;
+	status_t status = be::storage::check_path_length(full.c_str());
+	if (status != B_OK) {
+		Unset();
+		return fCStatus = status;
+	}
 	if (!normalizeIt && !needs_normalizing(full))
 		return Take(full.c_str());
 	std::string normalized;
-	status_t status = normalize(full, &normalized);
+	status = normalize(full, &normalized);
 	if (status != B_OK) {
 		Unset();
 		return fCStatus = status;
@@ -194,8 +201,12 @@ status_t BPath::Append(const char* path, bool normalizeIt)
 		return fCStatus;
 	if (path == NULL || path[0] == '/')
 		return B_BAD_VALUE;
-	std::string base = fName;
-	return SetTo(base.c_str(), path, normalizeIt);
+	// A refused leaf leaves the path as it was.
+	BPath appended;
+	status_t status = appended.SetTo(fName, path, normalizeIt);
+	if (status == B_OK)
+		*this = appended;
+	return status;
 }
 
 const char* BPath::Path() const

@@ -1,6 +1,6 @@
 #include "storage/PathSplit.h"
 
-#include <StorageDefs.h>
+#include "storage/PathLimits.h"
 
 #include <string.h>
 
@@ -11,8 +11,9 @@ status_t split_path(const char* path, SplitPath* split)
 	size_t length = strlen(path);
 	if (length == 0)
 		return B_ENTRY_NOT_FOUND;
-	if (length >= B_PATH_NAME_LENGTH)
-		return B_NAME_TOO_LONG;
+	status_t status = check_path_length(path);
+	if (status != B_OK)
+		return status;
 	while (length > 1 && path[length - 1] == '/')
 		length--;
 	std::string trimmed(path, length);
@@ -28,8 +29,6 @@ status_t split_path(const char* path, SplitPath* split)
 		split->leaf.assign(trimmed, slash + 1, std::string::npos);
 	}
 	split->needsResolving = split->leaf.empty() || split->leaf == "." || split->leaf == "..";
-	if (split->leaf.size() >= B_FILE_NAME_LENGTH)
-		return B_NAME_TOO_LONG;
 	return B_OK;
 }
 

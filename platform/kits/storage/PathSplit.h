@@ -14,8 +14,8 @@ struct SplitPath {
 	bool needsResolving;  // the leaf is "." or "..", or the path is all slashes
 };
 
-// B_ENTRY_NOT_FOUND for an empty path, B_NAME_TOO_LONG for a path or leaf
-// over the Storage Kit's limits.
+// B_ENTRY_NOT_FOUND for an empty path, B_NAME_TOO_LONG for a path over the
+// Storage Kit's limits (see PathLimits.h).
 status_t split_path(const char* path, SplitPath* split);
 
 } // namespace be::storage
