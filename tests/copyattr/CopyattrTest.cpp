@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "MissingTool.h"
+#include "OrdinaryUser.h"
 #include "ScratchHome.h"
 
 #include <fcntl.h>
@@ -341,28 +342,22 @@ TEST_F(CopyattrTest, HolesStayHoles)
 // file: a copy that took its final mode first could not be finished.
 TEST_F(CopyattrTest, AFileTakesItsModeOnceComplete)
 {
-	std::string source = fRoot + "/ro";
-	mkdir(source.c_str(), 0755);
-	Write(source + "/locked", "read only");
-	Attribute(source + "/locked", "BEOS:TYPE", B_MIME_STRING_TYPE, "text/plain");
-	chmod((source + "/locked").c_str(), 0444);
-	std::string target = fRoot + "/copy";
-	std::string command = Copyattr("-d -r " + Quote(source) + " " + Quote(target));
-	if (geteuid() == 0) {
-		// Run as nobody: its own folder, reachable through the scratch home.
-		ASSERT_EQ(0, chmod(testlib::ScratchHome().c_str(), 0711));
-		ASSERT_EQ(0, chmod(fRoot.c_str(), 0777));
-		ASSERT_EQ(0, Shell("chown -R 65534:65534 " + Quote(source)).status);
-		command = "setpriv --reuid=65534 --regid=65534 --clear-groups -- " + command;
-	}
-	Result result = Shell(command);
-	ASSERT_EQ(0, result.status) << result.output;
-	struct stat st;
-	ASSERT_EQ(0, stat((target + "/locked").c_str(), &st));
-	EXPECT_EQ(0444u, st.st_mode & 07777);
-	EXPECT_EQ(AttributeDump(source), AttributeDump(target));
-	EXPECT_EQ("read only", Shell("cat " + Quote(target + "/locked")).output);
+	std::string root = testlib::MakeOrdinaryUserDir("mode");
+	std::string source = root + "/ro";
+	std::string target = root + "/copy";
+	testlib::AsOrdinaryUser([&] {
+		mkdir(source.c_str(), 0755);
+		Write(source + "/locked", "read only");
+		Attribute(source + "/locked", "BEOS:TYPE", B_MIME_STRING_TYPE, "text/plain");
+		chmod((source + "/locked").c_str(), 0444);
+		Result result = Shell(Copyattr("-d -r " + Quote(source) + " " + Quote(target)));
+		ASSERT_EQ(0, result.status) << result.output;
+		struct stat st;
+		ASSERT_EQ(0, stat((target + "/locked").c_str(), &st));
+		EXPECT_EQ(0444u, st.st_mode & 07777);
+		EXPECT_EQ(AttributeDump(source), AttributeDump(target));
+		EXPECT_EQ("read only", Shell("cat " + Quote(target + "/locked")).output);
+	});
 }
-
 
 } // namespace

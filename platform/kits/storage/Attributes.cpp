@@ -136,7 +136,8 @@ status_t write_status(int fd, int error, size_t size)
 		case EPERM: return B_NOT_ALLOWED;
 		// The name's length was checked, so ERANGE is about the value.
 		case E2BIG: case ERANGE: return B_FILE_TOO_LARGE;
-		case ENOSPC: return volume_has_room(fd, size) ? B_FILE_TOO_LARGE : B_DEVICE_FULL;
+		case ENOSPC:
+			return volume_has_room(fd, size) ? status_t(B_FILE_TOO_LARGE) : status_t(B_DEVICE_FULL);
 		default: return xattr_status(error);
 	}
 }
