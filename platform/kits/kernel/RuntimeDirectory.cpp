@@ -1,6 +1,7 @@
 #include "kernel/RuntimeDirectory.h"
 
 #include <errno.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,9 +56,22 @@ private:
 	std::map<std::string, Folder> fFolders;
 };
 
+// "uid 1000 (ann)", or the number alone when the user has no name here.
+std::string DescribeOwner(uid_t uid)
+{
+	std::string owner = "uid " + std::to_string(uid);
+	struct passwd entry, *found = nullptr;
+	char buffer[1024];
+	if (getpwuid_r(uid, &entry, buffer, sizeof(buffer), &found) == 0 && found != nullptr)
+		owner += std::string(" (") + found->pw_name + ")";
+	return owner;
+}
+
 // A folder the user alone may enter: owned by the caller and 0700 (made so
-// when the caller just created it).
-status_t EnsurePrivateFolder(const std::string& path)
+// when the caller just created it). When complain is set, a folder that is
+// someone else's is named once, with its owner and what to do about it,
+// since nothing of the platform can work until the user acts.
+status_t EnsurePrivateFolder(const std::string& path, bool complain = false)
 {
 	CheckedFolders& checked = CheckedFolders::Get();
 	struct stat st;
@@ -67,36 +81,64 @@ status_t EnsurePrivateFolder(const std::string& path)
 		return errno_to_status(errno);
 	if (lstat(path.c_str(), &st) != 0)
 		return errno_to_status(errno);
-	if (!S_ISDIR(st.st_mode) || st.st_uid != EffectiveUser())
+	if (!S_ISDIR(st.st_mode) || st.st_uid != EffectiveUser()) {
+		static std::atomic<bool> complained{false};
+		if (complain && !complained.exchange(true)) {
+			_debugPrintf("libbe: %s is taken: it is %s of %s, not a folder of ours; "
+				"remove it, or set XDG_RUNTIME_DIR to a folder of your own (mode 0700)\n",
+				path.c_str(), S_ISDIR(st.st_mode) ? "a folder" : "a file",
+				DescribeOwner(st.st_uid).c_str());
+		}
 		return B_PERMISSION_DENIED;
+	}
 	if ((st.st_mode & 0077) != 0 && chmod(path.c_str(), 0700) != 0)
 		return errno_to_status(errno);
 	checked.Remember(path, st, 0077);
 	return B_OK;
 }
 
-bool UsableBase(const char* base)
+// Why XDG_RUNTIME_DIR cannot be used, or null when it can (*mode is set
+// for a folder refused for its mode). The folder must
+// be the user's alone (0700, as the base-directory rules demand): a folder
+// others may enter or write lets them replace or remove the teams' sockets.
+const char* UnusableBase(const char* base, mode_t* mode)
 {
-	if (base == nullptr || base[0] != '/')
-		return false;
+	if (base == nullptr || base[0] == '\0')
+		return "is not set";
+	if (base[0] != '/')
+		return "is not an absolute path";
 	CheckedFolders& checked = CheckedFolders::Get();
 	struct stat st;
 	if (stat(base, &st) != 0)
-		return false;
+		return "does not exist";
 	if (checked.StillGood(base, st))
-		return true;
-	if (!S_ISDIR(st.st_mode) || st.st_uid != EffectiveUser() || access(base, W_OK | X_OK) != 0)
-		return false;
-	checked.Remember(base, st, 0);
-	return true;
+		return nullptr;
+	if (!S_ISDIR(st.st_mode))
+		return "is not a folder";
+	if (st.st_uid != EffectiveUser())
+		return "belongs to another user";
+	if ((st.st_mode & 0077) != 0) {
+		*mode = st.st_mode & 07777;
+		return "is open to other users";
+	}
+	if (access(base, W_OK | X_OK) != 0)
+		return "is not writable";
+	checked.Remember(base, st, 0077);
+	return nullptr;
 }
 
-void WarnOnce(const std::string& fallback)
+void WarnOnce(const char* base, const char* why, mode_t mode, const std::string& fallback)
 {
 	static std::atomic<bool> warned{false};
-	if (!warned.exchange(true)) {
-		_debugPrintf("libbe: XDG_RUNTIME_DIR is not set or not usable; using %s\n",
-			fallback.c_str());
+	if (warned.exchange(true))
+		return;
+	if (base == nullptr || base[0] == '\0') {
+		_debugPrintf("libbe: XDG_RUNTIME_DIR is not set; using %s\n", fallback.c_str());
+	} else if (mode != 0) {
+		_debugPrintf("libbe: XDG_RUNTIME_DIR %s %s (mode %04o; it must be the user's "
+			"alone, 0700); using %s\n", base, why, unsigned(mode), fallback.c_str());
+	} else {
+		_debugPrintf("libbe: XDG_RUNTIME_DIR %s %s; using %s\n", base, why, fallback.c_str());
 	}
 }
 
@@ -105,15 +147,17 @@ void WarnOnce(const std::string& fallback)
 status_t runtime_directory(std::string* path, bool warn)
 {
 	const char* base = getenv("XDG_RUNTIME_DIR");
-	if (UsableBase(base)) {
+	mode_t mode = 0;
+	const char* why = UnusableBase(base, &mode);
+	if (why == nullptr) {
 		*path = std::string(base) + "/be";
 		return EnsurePrivateFolder(*path);
 	}
 	std::string fallback = "/tmp/be-runtime-" + std::to_string(geteuid());
 	if (warn)
-		WarnOnce(fallback);
+		WarnOnce(base, why, mode, fallback);
 	*path = fallback;
-	return EnsurePrivateFolder(*path);
+	return EnsurePrivateFolder(*path, warn);
 }
 
 status_t runtime_subdirectory(const char* leaf, std::string* path, bool warn)

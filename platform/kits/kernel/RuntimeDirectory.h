@@ -10,10 +10,12 @@
 namespace be::kernel {
 
 // "$XDG_RUNTIME_DIR/be", created 0700 when missing. When XDG_RUNTIME_DIR is
-// unset, unusable or not owned by the user, a private "/tmp/be-runtime-<uid>"
-// (0700, owned by the user, refused otherwise) is used instead, with one
-// warning on standard error (unless warn is false: for bookkeeping that
-// every program does at start-up and that should stay silent). The
+// unset, unusable, not owned by the user or open to others (it must be
+// 0700), a private "/tmp/be-runtime-<uid>" (0700, owned by the user,
+// refused otherwise) is used instead, with one warning on standard error
+// that says why (unless warn is false: for bookkeeping that every program
+// does at start-up and that should stay silent); a fallback taken by
+// someone else is reported once with its owner and what to do. The
 // environment is read on every call, so a program (or a test) that changes
 // it is followed.
 status_t runtime_directory(std::string* path, bool warn = true);
