@@ -81,9 +81,10 @@ double RawPingPong(size_t size)
 // Answers every request at once with its own bytes, on the listener thread.
 class Echo : public Receiver {
 public:
-	void Deliver(Incoming&& message, ReplyChannel&& channel) override
+	status_t Deliver(Incoming& message, ReplyChannel& channel) override
 	{
-		channel.Reply(message.payload.data(), message.payload.size());
+		channel.Reply(message.payload.Data(), message.payload.Size());
+		return B_OK;
 	}
 };
 
@@ -131,7 +132,7 @@ int main()
 		double kept = MedianMicroseconds(kRounds, [&] {
 			Reply reply;
 			return transport.Request(target, payload.data(), size, B_INFINITE_TIMEOUT,
-				B_INFINITE_TIMEOUT, &reply) == B_OK && reply.payload.size() == size;
+				B_INFINITE_TIMEOUT, &reply) == B_OK && reply.payload.Size() == size;
 		});
 		double fresh = MedianMicroseconds(kRounds, [&] {
 			std::unique_ptr<Connection> connection;

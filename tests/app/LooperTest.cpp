@@ -335,3 +335,96 @@ TEST(Looper, WaitsOnItsQueueAndItsOwnDescriptor)
 }
 
 } // namespace
+
+namespace {
+
+// A looper whose first message keeps its thread until the test opens the
+// gate; then it posts one message to itself and notes how that went.
+class GatedLooper : public BLooper {
+public:
+	GatedLooper(Journal* journal, int32 capacity)
+		: BLooper("gated looper", B_NORMAL_PRIORITY, capacity), fJournal(journal) {}
+
+	void Open()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fOpen = true;
+		fOpened.notify_all();
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == 'gate') {
+			fJournal->Note("gate");
+			std::unique_lock<std::mutex> lock(fLock);
+			fOpened.wait_for(lock, std::chrono::seconds(10), [this] { return fOpen; });
+			lock.unlock();
+			BMessage self = numbered(-1);
+			status_t status = PostMessage(&self);
+			fJournal->Note("self:" + std::string(status == B_WOULD_BLOCK ? "would block"
+				: std::to_string(status)));
+			return;
+		}
+		int32 n = -1;
+		message->FindInt32("n", &n);
+		fJournal->Note(std::to_string(n));
+	}
+
+private:
+	Journal* fJournal;
+	std::mutex fLock;
+	std::condition_variable fOpened;
+	bool fOpen = false;
+};
+
+} // namespace
+
+// A looper's queue holds as many messages as its port capacity: a sender
+// to a full one waits until its timeout, and the looper's own thread is
+// never made to wait for itself.
+TEST(Looper, AFullQueueMakesSendersWaitUntilTheirTimeout)
+{
+	const struct {
+		int32 asked;
+		int32 holds;
+	} capacities[] = {
+		{ 5, 5 },
+		{ 0, B_LOOPER_PORT_DEFAULT_CAPACITY },
+	};
+	for (const auto& capacity : capacities) {
+		SCOPED_TRACE(testing::Message() << "capacity " << capacity.asked);
+		Journal journal;
+		GatedLooper* looper = new GatedLooper(&journal,
+			capacity.asked > 0 ? capacity.asked : B_LOOPER_PORT_DEFAULT_CAPACITY);
+		looper->Run();
+		BMessenger target(looper);
+		ASSERT_EQ(target.SendMessage('gate'), B_OK);
+		ASSERT_EQ(journal.WaitFor(1).back(), "gate");
+
+		for (int32 i = 0; i < capacity.holds; i++) {
+			BMessage message = numbered(i);
+			ASSERT_EQ(target.SendMessage(&message, (BHandler*)nullptr, 0), B_OK) << i;
+		}
+		BMessage over = numbered(capacity.holds);
+		EXPECT_EQ(target.SendMessage(&over, (BHandler*)nullptr, 0), B_WOULD_BLOCK);
+		bigtime_t start = system_time();
+		EXPECT_EQ(target.SendMessage(&over, (BHandler*)nullptr, 100000), B_TIMED_OUT);
+		bigtime_t waited = system_time() - start;
+		EXPECT_GE(waited, 95000);
+		EXPECT_LT(waited, 5000000);
+
+		// A patient sender gets through once there is room.
+		status_t patient = B_ERROR;
+		std::thread sender([&] { patient = target.SendMessage(&over, (BHandler*)nullptr); });
+		looper->Open();
+		sender.join();
+		EXPECT_EQ(patient, B_OK);
+		std::vector<std::string> seen = journal.WaitFor(size_t(capacity.holds) + 3);
+		ASSERT_GE(seen.size(), size_t(capacity.holds) + 3);
+		EXPECT_EQ(seen[1], "self:would block") << "the looper's own thread posting to its full queue";
+		for (int32 i = 0; i <= capacity.holds; i++)
+			EXPECT_EQ(seen[size_t(i) + 2], std::to_string(i));
+		looper->Lock();
+		looper->Quit();
+	}
+}

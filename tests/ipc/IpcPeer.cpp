@@ -2,7 +2,9 @@
 //
 //   test_ipc_peer serve      listens and answers; each message's payload is
 //                            a command (see Perform), handled on a worker
-//                            thread as a looper would
+//                            thread as a looper would; "refuse" is dropped
+//                            as it arrives, on the listener's thread, as
+//                            a message for a looper that is gone is
 //   test_ipc_peer race SIG   tries to become the one instance of SIG:
 //                            prints "won" or "found <pid>"
 //
@@ -26,9 +28,9 @@ using namespace be::ipc;
 
 namespace {
 
-std::string Text(const std::vector<uint8>& bytes)
+std::string Text(const ByteBuffer& bytes)
 {
-	return std::string(bytes.begin(), bytes.end());
+	return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
 }
 
 status_t Answer(ReplyChannel& channel, const std::string& text)
@@ -40,16 +42,19 @@ class Worker : public Receiver {
 public:
 	Worker() : fThread([this] { Run(); }) { fThread.detach(); }
 
-	void Deliver(Incoming&& message, ReplyChannel&& channel) override
+	status_t Deliver(Incoming& message, ReplyChannel& channel) override
 	{
 		// Stalls the listener itself, as a receiver that never returns would.
 		if (Text(message.payload) == "block") {
 			sleep(60);
-			return;
+			return B_OK;
 		}
+		if (Text(message.payload) == "refuse")
+			return B_BAD_PORT_ID;
 		std::lock_guard<std::mutex> lock(fLock);
 		fQueue.push_back({ std::move(message), std::move(channel) });
 		fQueued.notify_one();
+		return B_OK;
 	}
 
 private:
@@ -80,7 +85,7 @@ private:
 	{
 		std::string text = Text(job.message.payload);
 		if (text.compare(0, 5, "echo ") == 0) {
-			job.channel.Reply(job.message.payload.data() + 5, job.message.payload.size() - 5);
+			job.channel.Reply(job.message.payload.Data() + 5, job.message.payload.Size() - 5);
 		} else if (text.compare(0, 5, "late ") == 0) {
 			size_t space = text.find(' ', 5);
 			usleep(useconds_t(atoi(text.c_str() + 5)) * 1000);

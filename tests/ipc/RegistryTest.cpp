@@ -23,7 +23,7 @@ namespace {
 
 class Ignore : public Receiver {
 public:
-	void Deliver(Incoming&&, ReplyChannel&&) override {}
+	status_t Deliver(Incoming&, ReplyChannel&) override { return B_OK; }
 };
 
 std::string AppsFolder()

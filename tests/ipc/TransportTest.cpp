@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -18,9 +19,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -33,9 +36,9 @@ std::vector<uint8> Bytes(const std::string& text)
 	return std::vector<uint8>(text.begin(), text.end());
 }
 
-std::string Text(const std::vector<uint8>& bytes)
+std::string Text(const ByteBuffer& bytes)
 {
-	return std::string(bytes.begin(), bytes.end());
+	return std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
 }
 
 Address TeamAddress(pid_t team)
@@ -60,11 +63,12 @@ public:
 		ReplyChannel channel;
 	};
 
-	void Deliver(Incoming&& message, ReplyChannel&& channel) override
+	status_t Deliver(Incoming& message, ReplyChannel& channel) override
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		fItems.push_back({ std::move(message), std::move(channel) });
 		fArrived.notify_all();
+		return B_OK;
 	}
 
 	bool Take(Item* item, int milliseconds = 5000)
@@ -241,7 +245,7 @@ TEST(TransportTest, MessageDroppedUnansweredGivesNoReply)
 	ASSERT_EQ(transport.Request(TeamAddress(peer.Pid()), "drop", 4, B_INFINITE_TIMEOUT,
 		5000000, &reply), B_OK);
 	EXPECT_EQ(reply.kind, FrameKind::kNoReply);
-	EXPECT_TRUE(reply.payload.empty());
+	EXPECT_TRUE(reply.payload.IsEmpty());
 }
 
 TEST(TransportTest, ReplyTimeoutAndLaterRequestsStayInStep)
@@ -667,4 +671,290 @@ TEST(TransportTest, PeersOfAnotherUserAreRefusedBothWays)
 	close(ready[0]);
 	close(ready[1]);
 	chmod(testlib::ScratchHome().c_str(), 0700);
+}
+
+namespace {
+
+// Resident memory of a process, in kilobytes (-1 when unknown).
+long ResidentKilobytes(pid_t pid)
+{
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	while (std::getline(status, line)) {
+		if (line.compare(0, 6, "VmRSS:") == 0)
+			return strtol(line.c_str() + 6, nullptr, 10);
+	}
+	return -1;
+}
+
+size_t BytesAllocated()
+{
+	struct mallinfo2 usage = mallinfo2();
+	return usage.uordblks + usage.hblkhd;
+}
+
+std::vector<uint8> EncodedFrame(uint64 id, const std::string& payload, uint32 announced)
+{
+	FrameHeader header;
+	header.flags = kWantsReply;
+	header.requestId = id;
+	header.payloadLength = announced;
+	std::vector<uint8> bytes(kFrameHeaderSize);
+	EncodeFrameHeader(header, bytes.data());
+	bytes.insert(bytes.end(), payload.begin(), payload.end());
+	return bytes;
+}
+
+std::vector<uint8> EncodedRequest(uint64 id, const std::string& payload)
+{
+	return EncodedFrame(id, payload, uint32(payload.size()));
+}
+
+// Socket calls on a raw client give up after seconds instead of hanging.
+void BoundWaits(int fd, int seconds = 10)
+{
+	struct timeval limit = { seconds, 0 };
+	setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+	setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+}
+
+bool SendAll(int fd, const std::vector<uint8>& bytes)
+{
+	size_t done = 0;
+	while (done < bytes.size()) {
+		ssize_t sent = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+		if (sent <= 0)
+			return false;
+		done += size_t(sent);
+	}
+	return true;
+}
+
+// Reads one answer frame from a raw client; false when none came.
+bool ReadAnswer(int fd, FrameHeader* header, std::string* payload)
+{
+	uint8 head[kFrameHeaderSize];
+	if (recv(fd, head, sizeof(head), MSG_WAITALL) != ssize_t(sizeof(head))
+		|| DecodeFrameHeader(head, header) != B_OK) {
+		return false;
+	}
+	payload->assign(header->payloadLength, '\0');
+	return header->payloadLength == 0
+		|| recv(fd, payload->data(), payload->size(), MSG_WAITALL) == ssize_t(payload->size());
+}
+
+// Asks the team on a connection of its own, made after everything before:
+// its answer means the team's listener has taken in all that came first.
+std::string EchoOnNewConnection(pid_t team, const std::string& text)
+{
+	std::unique_ptr<Connection> connection;
+	if (Connection::Open(team, 1000000, &connection) != B_OK)
+		return "(no connection)";
+	std::string request = "echo " + text;
+	Reply reply;
+	status_t status = connection->Request(TeamAddress(team), request.data(), request.size(),
+		1000000, 5000000, &reply);
+	return status == B_OK ? Text(reply.payload) : "(failed " + std::to_string(status) + ")";
+}
+
+bool IsClosedByPeer(int fd)
+{
+	char byte;
+	return recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+} // namespace
+
+// A header's promise of a large payload costs the team nothing until the
+// bytes come, and holds up nobody else.
+TEST(TransportTest, PromisedPayloadsCostNothingUntilTheirBytesCome)
+{
+	ServingPeer peer;
+	ASSERT_TRUE(peer.WaitReady());
+	ASSERT_EQ(EchoOnNewConnection(peer.Pid(), "warm"), "warm");
+	long before = ResidentKilobytes(peer.Pid());
+	std::vector<int> promisers;
+	for (int i = 0; i < 20; i++) {
+		int fd = RawConnect(peer.Pid());
+		ASSERT_GE(fd, 0);
+		BoundWaits(fd);
+		ASSERT_TRUE(SendAll(fd, EncodedFrame(1, "echo ", kMaxPayloadSize)));
+		promisers.push_back(fd);
+	}
+	EXPECT_EQ(EchoOnNewConnection(peer.Pid(), "behind them"), "behind them");
+	long grown = ResidentKilobytes(peer.Pid()) - before;
+	EXPECT_LT(grown, 32 * 1024) << "kB taken for 20 frames that promised 16 MB each";
+
+	// One of them keeps its promise: its frame arrives whole.
+	std::string rest(kMaxPayloadSize - 5, 'p');
+	ASSERT_TRUE(SendAll(promisers[0], std::vector<uint8>(rest.begin(), rest.end())));
+	FrameHeader header;
+	std::string answer;
+	ASSERT_TRUE(ReadAnswer(promisers[0], &header, &answer));
+	EXPECT_EQ(header.kind, FrameKind::kReply);
+	EXPECT_TRUE(answer == rest) << answer.size() << " bytes came back";
+	for (int fd : promisers)
+		close(fd);
+}
+
+// The same for the sender that waits for an answer: a reply that promises
+// 16 MB and stalls costs it nothing while it waits.
+TEST(TransportTest, AReplyThatPromisesMuchCostsTheWaitingSenderNothing)
+{
+	std::string path = testlib::MakeScratchDir("fake-team") + "/socket";
+	int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+	struct sockaddr_un address = {};
+	address.sun_family = AF_UNIX;
+	strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+	ASSERT_EQ(bind(server, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)), 0);
+	ASSERT_EQ(listen(server, 4), 0);
+
+	// Bytes in use by malloc, not resident pages: this process's heap
+	// holds pages freed by other tests that a new buffer could reuse.
+	size_t before = BytesAllocated();
+	std::atomic<size_t> peak{before};
+	std::atomic<bool> done{false};
+	std::thread fake([&] {
+		int fd = accept(server, nullptr, nullptr);
+		BoundWaits(fd);
+		FrameHeader request;
+		std::string question;
+		if (fd < 0 || !ReadAnswer(fd, &request, &question))
+			return;
+		FrameHeader header;
+		header.kind = FrameKind::kReply;
+		header.requestId = request.requestId;
+		header.payloadLength = kMaxPayloadSize;
+		std::vector<uint8> bytes(kFrameHeaderSize + 1, 'a');
+		EncodeFrameHeader(header, bytes.data());
+		SendAll(fd, bytes);
+		while (!done) {
+			peak = std::max(peak.load(), BytesAllocated());
+			usleep(2000);
+		}
+		close(fd);
+	});
+	std::unique_ptr<Connection> connection;
+	ASSERT_EQ(Connection::OpenPath(path, getpid(), 1000000, &connection), B_OK);
+	Reply reply;
+	EXPECT_EQ(connection->Request(TeamAddress(getpid()), "q", 1, 1000000, 300000, &reply),
+		B_TIMED_OUT);
+	done = true;
+	fake.join();
+	close(server);
+	EXPECT_LT(peak - before, size_t(4 << 20)) << "bytes taken while waiting for the promised answer";
+}
+
+// Answers owed to a peer that never reads them wait beside its connection
+// (within bounds) and never hold up the team's listener; past the bound
+// the peer is dropped.
+TEST(TransportTest, APeerThatNeverReadsItsAnswersStallsNobody)
+{
+	ServingPeer peer;
+	ASSERT_TRUE(peer.WaitReady());
+	int hoarder = RawConnect(peer.Pid());
+	ASSERT_GE(hoarder, 0);
+	BoundWaits(hoarder);
+	// Each is dropped on the listener's own thread, which owes it a no-reply.
+	constexpr int kRequests = 20000;
+	std::vector<uint8> requests;
+	for (int i = 1; i <= kRequests; i++) {
+		std::vector<uint8> frame = EncodedRequest(uint64(i), "refuse");
+		requests.insert(requests.end(), frame.begin(), frame.end());
+	}
+	ASSERT_TRUE(SendAll(hoarder, requests)) << "the team stopped reading";
+	EXPECT_EQ(EchoOnNewConnection(peer.Pid(), "served"), "served");
+
+	// Nothing owed was lost on the way: every answer, in order.
+	int inOrder = 0;
+	FrameHeader header;
+	std::string payload;
+	while (inOrder < kRequests && ReadAnswer(hoarder, &header, &payload)
+		&& header.kind == FrameKind::kNoReply && header.requestId == uint64(inOrder + 1)) {
+		inOrder++;
+	}
+	EXPECT_EQ(inOrder, kRequests);
+
+	// A peer that keeps asking and never reads is dropped.
+	bool sent = true;
+	for (int round = 0; round < 20 && sent; round++)
+		sent = SendAll(hoarder, requests);
+	EXPECT_FALSE(sent) << "the team took 400,000 requests whose answers were never read";
+	close(hoarder);
+	EXPECT_EQ(EchoOnNewConnection(peer.Pid(), "still served"), "still served");
+	EXPECT_NE(peer.ErrorOutput().find("leaves its answers unread"), std::string::npos);
+}
+
+// A team may not hold more than its share of connections: past it, the
+// ones idle longest are shed; a busy one (an answer outstanding) is kept.
+TEST(TransportTest, IdleConnectionsOfATeamPastItsAllowanceAreShed)
+{
+	ServingPeer peer;
+	ASSERT_TRUE(peer.WaitReady());
+	int busy = RawConnect(peer.Pid());
+	ASSERT_GE(busy, 0);
+	BoundWaits(busy);
+	std::vector<uint8> held = EncodedRequest(1, "hold");
+	std::vector<uint8> echo = EncodedRequest(2, "echo x");
+	held.insert(held.end(), echo.begin(), echo.end());
+	ASSERT_TRUE(SendAll(busy, held));
+	FrameHeader header;
+	std::string payload;
+	ASSERT_TRUE(ReadAnswer(busy, &header, &payload));
+	ASSERT_EQ(header.requestId, 2u) << "the held request is answered later";
+
+	constexpr int kIdle = 100;
+	std::vector<int> idle;
+	for (int i = 0; i < kIdle; i++) {
+		int fd = RawConnect(peer.Pid());
+		ASSERT_GE(fd, 0) << i;
+		idle.push_back(fd);
+	}
+	ASSERT_EQ(EchoOnNewConnection(peer.Pid(), "marker"), "marker");
+	int shed = 0, firstKept = -1;
+	for (int i = 0; i < kIdle; i++) {
+		if (IsClosedByPeer(idle[i]))
+			shed++;
+		else if (firstKept < 0)
+			firstKept = i;
+	}
+	// 1 busy + 100 idle + the marker's, 64 kept: the oldest idle ones went.
+	EXPECT_EQ(shed, kIdle + 2 - 64);
+	EXPECT_EQ(firstKept, shed) << "the connections idle longest are shed first";
+	EXPECT_FALSE(IsClosedByPeer(busy));
+	for (int fd : idle)
+		close(fd);
+	close(busy);
+}
+
+// A peer sending garbage in a loop gets a few debug lines, not one each.
+TEST(TransportTest, DebugLinesAboutMisbehavingPeersAreRateLimited)
+{
+	ServingPeer peer;
+	ASSERT_TRUE(peer.WaitReady());
+	const std::string garbage(64, '\x5a');
+	auto sendGarbage = [&] {
+		int fd = RawConnect(peer.Pid());
+		if (fd >= 0) {
+			send(fd, garbage.data(), garbage.size(), MSG_NOSIGNAL);
+			close(fd);
+		}
+	};
+	for (int i = 0; i < 500; i++)
+		sendGarbage();
+	ASSERT_EQ(EchoOnNewConnection(peer.Pid(), "marker"), "marker");
+	std::string errors = peer.ErrorOutput();
+	size_t lines = std::count(errors.begin(), errors.end(), '\n');
+	EXPECT_GE(lines, 5u) << errors;
+	EXPECT_LE(lines, 30u) << "debug lines for 500 garbage connections";
+
+	// Later lines say how many were left out.
+	bigtime_t start = MonotonicMicroseconds();
+	while (peer.ErrorOutput().find("left out") == std::string::npos
+		&& Elapsed(start) < 10000000) {
+		sendGarbage();
+		usleep(100000);
+	}
+	EXPECT_NE(peer.ErrorOutput().find("lines about misbehaving peers left out"),
+		std::string::npos) << peer.ErrorOutput();
 }

@@ -389,3 +389,54 @@ TEST_F(MessagingTest, AMessengerMadePerRequestWorksEveryTime)
 }
 
 } // namespace
+
+// A stalled application's queue fills up to its capacity; senders in other
+// teams then get B_WOULD_BLOCK or wait until their timeout, as senders in
+// its own team do, and nothing they were told was sent is lost.
+TEST_F(MessagingTest, AFullApplicationMakesSendersOfOtherTeamsWait)
+{
+	team_id team = LaunchPeer(kMultiple);
+	BMessenger peer(kMultiple);
+	std::string release = testlib::MakeScratchDir("release") + "/go";
+	BMessage stall('stal');
+	stall.AddString("until", release.c_str());
+	ASSERT_EQ(peer.SendMessage(&stall), B_OK);
+	ASSERT_GE(WaitFor("stalled", team), 0);
+
+	BMessage note('note');
+	note.AddString("text", "flood");
+	std::string filler(1024, 'f');
+	note.AddData("filler", B_RAW_TYPE, filler.data(), filler.size());
+	constexpr int kBound = 20000;
+	int accepted = 0;
+	status_t status = B_OK;
+	while (accepted < kBound && (status = peer.SendMessage(&note, (BHandler*)nullptr, 0)) == B_OK)
+		accepted++;
+	EXPECT_EQ(status, B_WOULD_BLOCK) << "after " << accepted << " messages";
+	bigtime_t waited = 0;
+	while (accepted < kBound) {
+		bigtime_t start = system_time();
+		status = peer.SendMessage(&note, (BHandler*)nullptr, 100000);
+		waited = system_time() - start;
+		if (status != B_OK)
+			break;
+		accepted++;
+	}
+	EXPECT_EQ(status, B_TIMED_OUT);
+	EXPECT_GE(waited, 95000);
+	EXPECT_GE(accepted, B_LOOPER_PORT_DEFAULT_CAPACITY);
+	EXPECT_LT(accepted, 4000) << "1 KB messages a stalled application took in";
+
+	BFile(release.c_str(), B_CREATE_FILE | B_WRITE_ONLY);
+	EXPECT_EQ(Int32(Ping(peer), "team"), team);
+	auto delivered = [&] {
+		int count = 0;
+		for (const std::string& line : Journal())
+			count += line == std::to_string(team) + " msg note flood";
+		return count;
+	};
+	bigtime_t start = system_time();
+	while (delivered() < accepted && system_time() - start < 10000000)
+		snooze(20000);
+	EXPECT_EQ(delivered(), accepted) << "messages sent that never arrived";
+}

@@ -11,6 +11,8 @@
 //   'busy'  keeps the application's thread busy for "ms" milliseconds;
 //           its window "panel" (a looper the application counts as a
 //           window) still answers scripting meanwhile
+//   'stal'  keeps the application's thread busy until the file "until"
+//           exists (20 s at most)
 //   B_GET_PROPERTY "Value" of "Item" i: "item <i>"
 #include <Application.h>
 #include <Entry.h>
@@ -160,6 +162,14 @@ public:
 				message->FindInt32("ms", &ms);
 				journal("busy");
 				snooze(bigtime_t(ms) * 1000);
+				break;
+			}
+			case 'stal': {
+				const char* until = "";
+				message->FindString("until", &until);
+				journal("stalled");
+				for (int i = 0; i < 2000 && access(until, F_OK) != 0; i++)
+					snooze(10000);
 				break;
 			}
 			case 'ref?': {

@@ -138,7 +138,7 @@ int looper_queue_fd(const BLooper* looper)
 void looper_enqueue(BLooper* looper, BMessage* message, int32 handlerToken)
 {
 	MessageData::Of(*message).targetToken = handlerToken;
-	LooperAccess::State(looper).core->queue.Push(message);
+	LooperAccess::State(looper).core->queue.PushAlways(message);
 }
 
 } // namespace be::app
@@ -147,6 +147,7 @@ BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)
 	: BHandler(name), fState(new LooperState)
 {
 	fState->priority = priority;
+	fState->core->queue.SetCapacity(portCapacity);
 	HandlerTokens::SetCore(HandlerAccess::Token(this), fState->core);
 	AddHandler(this);
 	Lock();
@@ -158,6 +159,7 @@ BLooper::~BLooper()
 	HandlerTokens::Remove(HandlerAccess::Token(this));
 	std::shared_ptr<LooperCore> core = fState->core;
 	core->alive = false;
+	core->queue.Close();
 	for (BHandler* handler : fState->handlers)
 		HandlerAccess::SetLooper(handler, nullptr);
 	while (BMessage* message = core->queue.Pop())

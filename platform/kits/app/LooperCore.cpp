@@ -75,14 +75,44 @@ LooperQueue::~LooperQueue()
 		close(fEvent);
 }
 
-void LooperQueue::Push(BMessage* message)
+void LooperQueue::SetCapacity(int32 capacity)
 {
 	std::lock_guard<std::mutex> guard(fLock);
+	fCapacity = capacity > 0 ? size_t(capacity) : B_LOOPER_PORT_DEFAULT_CAPACITY;
+}
+
+// Lock held.
+void LooperQueue::Append(BMessage* message)
+{
 	fMessages.push_back(message);
 	if (fMessages.size() == 1) {
 		uint64_t one = 1;
 		[[maybe_unused]] ssize_t written = write(fEvent, &one, sizeof(one));
 	}
+}
+
+status_t LooperQueue::Push(BMessage* message, bigtime_t timeout)
+{
+	std::unique_lock<std::mutex> guard(fLock);
+	auto hasRoom = [this] { return fClosed || fMessages.size() < fCapacity; };
+	if (!hasRoom()) {
+		if (timeout <= 0)
+			return B_WOULD_BLOCK;
+		if (timeout == B_INFINITE_TIMEOUT)
+			fRoom.wait(guard, hasRoom);
+		else if (!fRoom.wait_for(guard, std::chrono::microseconds(timeout), hasRoom))
+			return B_TIMED_OUT;
+	}
+	if (fClosed)
+		return B_BAD_PORT_ID;
+	Append(message);
+	return B_OK;
+}
+
+void LooperQueue::PushAlways(BMessage* message)
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	Append(message);
 }
 
 BMessage* LooperQueue::Pop()
@@ -96,7 +126,16 @@ BMessage* LooperQueue::Pop()
 		uint64_t count;
 		[[maybe_unused]] ssize_t got = read(fEvent, &count, sizeof(count));
 	}
+	if (fMessages.size() < fCapacity)
+		fRoom.notify_all();
 	return message;
+}
+
+void LooperQueue::Close()
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	fClosed = true;
+	fRoom.notify_all();
 }
 
 } // namespace be::app

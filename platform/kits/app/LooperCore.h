@@ -4,6 +4,7 @@
 #ifndef APP_LOOPER_CORE_H
 #define APP_LOOPER_CORE_H
 
+#include <Looper.h>
 #include <Message.h>
 #include <OS.h>
 
@@ -33,22 +34,38 @@ private:
 	int32 fCount = 0;
 };
 
-// The messages waiting for a looper. Its descriptor is readable exactly
-// while messages wait, so a looper's thread can poll() it together with
-// descriptors of its own.
+// The messages waiting for a looper, as many as its port capacity. Its
+// descriptor is readable exactly while messages wait, so a looper's thread
+// can poll() it together with descriptors of its own.
 class LooperQueue {
 public:
 	LooperQueue();
 	~LooperQueue();
 
-	void Push(BMessage* message);
+	void SetCapacity(int32 capacity);
+
+	// Takes message over once there is room: while the queue is full the
+	// sender waits up to timeout, then gets B_WOULD_BLOCK (zero timeout) or
+	// B_TIMED_OUT, and B_BAD_PORT_ID once the looper is gone; the message
+	// stays the caller's then.
+	status_t Push(BMessage* message, bigtime_t timeout);
+	// For the looper's own events and its quitting: past the capacity,
+	// since its thread (the only reader) must never wait for itself.
+	void PushAlways(BMessage* message);
 	// The oldest message (taken over by the caller), or null.
 	BMessage* Pop();
+	// Wakes the senders waiting for room; later pushes fail.
+	void Close();
 	int FileDescriptor() const { return fEvent; }
 
 private:
+	void Append(BMessage* message);
+
 	std::mutex fLock;
+	std::condition_variable fRoom;
 	std::deque<BMessage*> fMessages;
+	size_t fCapacity = B_LOOPER_PORT_DEFAULT_CAPACITY;
+	bool fClosed = false;
 	int fEvent;
 };
 

@@ -89,31 +89,40 @@ RemoteDelivery* remote_delivery()
 }
 
 status_t deliver_local(const BMessenger& target, BMessage* message,
-	std::shared_ptr<ReplyTarget> replyTarget)
+	std::shared_ptr<ReplyTarget> replyTarget, bigtime_t timeout)
 {
 	std::unique_ptr<BMessage> owned(message);
 	MessageData& data = MessageData::Of(*message);
 	data.replyTarget = std::move(replyTarget);
 	data.flags &= ~kMessageWasDelivered;
 
-	std::lock_guard<std::mutex> lock(HandlerTokens::Lock());
-	TokenEntry* looper = find_looper(target);
-	if (looper == nullptr)
-		return B_BAD_PORT_ID;
-	int32 token;
-	status_t status = queue_token(target, *looper, &token);
-	if (status != B_OK)
-		return status;
-	data.targetToken = token;
-	looper->core->queue.Push(owned.release());
-	return B_OK;
+	std::shared_ptr<LooperCore> core;
+	{
+		std::lock_guard<std::mutex> lock(HandlerTokens::Lock());
+		TokenEntry* looper = find_looper(target);
+		if (looper == nullptr)
+			return B_BAD_PORT_ID;
+		int32 token;
+		status_t status = queue_token(target, *looper, &token);
+		if (status != B_OK)
+			return status;
+		data.targetToken = token;
+		core = looper->core;
+	}
+	// A looper's own thread is the only one that makes room in its queue.
+	if (core->thread == find_thread(NULL))
+		timeout = 0;
+	status_t status = core->queue.Push(owned.get(), timeout);
+	if (status == B_OK)
+		owned.release();
+	return status;
 }
 
 status_t send_message(const BMessenger& target, const BMessage& message,
 	std::shared_ptr<ReplyTarget> replyTarget, bigtime_t timeout)
 {
 	if (target.IsTargetLocal())
-		return deliver_local(target, new BMessage(message), std::move(replyTarget));
+		return deliver_local(target, new BMessage(message), std::move(replyTarget), timeout);
 	RemoteDelivery* remote = remote_delivery();
 	if (remote == nullptr || target.Team() < 0)
 		return B_BAD_PORT_ID;
@@ -270,7 +279,7 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
 		return B_MESSAGE_TO_SELF;
 	auto slot = std::make_shared<ReplySlot>();
 	status_t status = deliver_local(*this, new BMessage(*message),
-		std::make_shared<WaitingSenderTarget>(slot));
+		std::make_shared<WaitingSenderTarget>(slot), deliveryTimeout);
 	if (status != B_OK)
 		return status;
 	return slot->Wait(replyTimeout, reply);

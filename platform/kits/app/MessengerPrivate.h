@@ -47,11 +47,14 @@ void set_remote_delivery(RemoteDelivery* delivery);
 RemoteDelivery* remote_delivery();
 
 // Hands a message to a target of this team, with the reply target it is to
-// carry (may be null). The message is taken over. This is what the
-// transport's receiving side calls for a message that came from another
-// team, with a ReplyTarget of its own that answers over the connection.
+// carry (may be null). The message is taken over. While the target's queue
+// is full the call waits up to timeout for room (B_WOULD_BLOCK for a zero
+// timeout, B_TIMED_OUT after one; never from the target's own thread,
+// which alone makes room). This is what the transport's receiving side
+// calls for a message that came from another team, with a ReplyTarget of
+// its own that answers over the connection.
 status_t deliver_local(const BMessenger& target, BMessage* message,
-	std::shared_ptr<ReplyTarget> replyTarget);
+	std::shared_ptr<ReplyTarget> replyTarget, bigtime_t timeout = B_INFINITE_TIMEOUT);
 
 // Sends a copy of message to target, carrying replyTarget (may be null).
 status_t send_message(const BMessenger& target, const BMessage& message,

@@ -157,7 +157,7 @@ public:
 		if (answer.kind == be::ipc::FrameKind::kNoReply) {
 			*reply = BMessage(B_NO_REPLY);
 		} else {
-			status = unflatten_from(reply, answer.payload.data(), answer.payload.size());
+			status = unflatten_from(reply, answer.payload.Data(), answer.payload.Size());
 			if (status != B_OK)
 				return B_BAD_REPLY;
 		}

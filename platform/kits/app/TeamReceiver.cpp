@@ -10,6 +10,7 @@
 #include "app/MessengerPrivate.h"
 #include "app/RemoteTeams.h"
 #include "app/ReplyTarget.h"
+#include "app/ipc/PeerTrouble.h"
 #include "app/ipc/Transport.h"
 
 #include <unistd.h>
@@ -54,21 +55,25 @@ private:
 
 class TeamReceiver final : public be::ipc::Receiver {
 public:
-	void Deliver(be::ipc::Incoming&& incoming, be::ipc::ReplyChannel&& channel) override
+	// Never waits: a target whose queue is full gives B_WOULD_BLOCK back
+	// to the listener, which offers the frame again once there may be room
+	// (the reply target holds a copy of the channel, so a refused offer
+	// leaves the channel as it was).
+	status_t Deliver(be::ipc::Incoming& incoming, be::ipc::ReplyChannel& channel) override
 	{
 		// An asynchronous sender never waited: a dropped message is news to nobody.
 		if (incoming.kind == be::ipc::FrameKind::kNoReply)
-			return;
+			return B_OK;
 		auto message = std::make_unique<BMessage>();
-		if (unflatten_from(message.get(), incoming.payload.data(), incoming.payload.size()) != B_OK) {
-			_debugPrintf("libbe: team %d: unreadable message from team %d dropped\n",
-				int(getpid()), int(incoming.sender));
-			return;
+		if (unflatten_from(message.get(), incoming.payload.Data(), incoming.payload.Size()) != B_OK) {
+			be::ipc::report_peer_trouble("libbe: team %d: unreadable message from team %d "
+				"dropped\n", int(getpid()), int(incoming.sender));
+			return B_BAD_DATA;
 		}
 		int32 looper = incoming.looper == kApplicationToken ? application_token() : incoming.looper;
 		std::shared_ptr<ReplyTarget> replyTarget;
 		if (incoming.kind == be::ipc::FrameKind::kMessage && channel.IsValid())
-			replyTarget = std::make_shared<RemoteReplyTarget>(std::move(channel));
+			replyTarget = std::make_shared<RemoteReplyTarget>(channel);
 		BMessenger target = MessengerAccess::Make(getpid(), looper, incoming.handler);
 		if (looper == application_token()) {
 			BMessenger window = application_window_for_request(message.get());
@@ -76,8 +81,8 @@ public:
 				target = window;
 		}
 		// A target that is gone drops the message; its reply target then
-		// tells a waiting sender.
-		deliver_local(target, message.release(), std::move(replyTarget));
+		// tells a waiting sender (once the listener lets its channel go).
+		return deliver_local(target, message.release(), std::move(replyTarget), 0);
 	}
 };
 

@@ -89,12 +89,15 @@ WindowId owner_for(const BWindow* window)
 	return 0;
 }
 
+// A window's port holds fewer messages than a plain looper's, as on BeOS.
+constexpr int32 kWindowPortCapacity = 100;
+
 } // namespace
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 	uint32 workspace)
 	:
-	BLooper(title)
+	BLooper(title, B_NORMAL_PRIORITY, kWindowPortCapacity)
 {
 	TypeInfo info = type_info(type);
 	_Init(frame, title, type, info.look, info.feel, flags, workspace);
@@ -103,7 +106,7 @@ BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags,
 BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel,
 	uint32 flags, uint32 workspace)
 	:
-	BLooper(title)
+	BLooper(title, B_NORMAL_PRIORITY, kWindowPortCapacity)
 {
 	_Init(frame, title, type_for(look, feel), look, feel, flags, workspace);
 }

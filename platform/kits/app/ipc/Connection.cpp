@@ -29,8 +29,12 @@ status_t Connection::Write(const FrameHeader& header, const void* data, bigtime_
 	bool partial = false;
 	status_t status = WriteFrame(fFd.Get(), header, data, Deadline(timeout), &partial);
 	fFailedUnsent = status != B_OK && !partial;
-	if (status != B_OK && (partial || status != B_TIMED_OUT))
+	if (status != B_OK)
 		fUsable = false;
+	// A full team does not take the frame now: for a sender that would not
+	// wait that is B_WOULD_BLOCK, as from a full port.
+	if (status == B_TIMED_OUT && timeout <= 0)
+		return B_WOULD_BLOCK;
 	return status;
 }
 

@@ -11,7 +11,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace be::ipc {
 
@@ -19,7 +18,7 @@ struct Reply {
 	// kReply with the answer's bytes, or kNoReply (the target dropped the
 	// message unanswered; the app kit turns it into a B_NO_REPLY message).
 	FrameKind kind = FrameKind::kNoReply;
-	std::vector<uint8> payload;
+	ByteBuffer payload;
 };
 
 class Connection {
@@ -31,13 +30,18 @@ public:
 		std::unique_ptr<Connection>* connection);
 
 	team_id Team() const { return fTeam; }
-	// False once a frame was cut, a request was left unanswered or the peer
-	// went away: such a connection is dropped rather than reused.
+	// False once a frame was cut or timed out, a request was left unanswered
+	// or the peer went away: such a connection is dropped rather than
+	// reused. (A frame the team did not take in time means its frames wait
+	// for room in a looper there; the next one may be for another.)
 	bool IsUsable() const { return fUsable; }
 	// The last failure happened before a byte of its frame went out (an
 	// idle connection whose team closed it), so trying again elsewhere
 	// cannot deliver the frame twice.
 	bool FailedUnsent() const { return fFailedUnsent; }
+	// When the pool last had it back.
+	bigtime_t LastUsed() const { return fLastUsed; }
+	void MarkUsed() { fLastUsed = MonotonicMicroseconds(); }
 
 	// An asynchronous frame (kMessage, or kReply for an answer to a handler
 	// there); replyTo, when given, is where an answer to it goes.
@@ -61,6 +65,7 @@ private:
 	uint64 fNextId = 1;
 	bool fUsable = true;
 	bool fFailedUnsent = false;
+	bigtime_t fLastUsed = 0;
 };
 
 } // namespace be::ipc

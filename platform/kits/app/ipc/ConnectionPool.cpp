@@ -8,24 +8,30 @@ namespace {
 // an idle team costs next to nothing.
 constexpr size_t kIdlePerTeam = 4;
 constexpr size_t kIdleTotal = 64;
+// Well before a team sheds a connection idle for long (see Listener), so
+// a frame never goes out on one that the team is closing.
+constexpr bigtime_t kIdleLifetime = 60000000;
 
 } // namespace
 
 std::unique_ptr<Connection> ConnectionPool::Take(team_id team)
 {
 	std::lock_guard<std::mutex> lock(fLock);
-	auto found = fIdle.find(team);
-	if (found == fIdle.end())
-		return nullptr;
-	std::unique_ptr<Connection> connection = std::move(found->second);
-	fIdle.erase(found);
-	return connection;
+	bigtime_t now = MonotonicMicroseconds();
+	for (auto found = fIdle.find(team); found != fIdle.end() && found->first == team;) {
+		std::unique_ptr<Connection> connection = std::move(found->second);
+		found = fIdle.erase(found);
+		if (now - connection->LastUsed() < kIdleLifetime)
+			return connection;
+	}
+	return nullptr;
 }
 
 void ConnectionPool::Give(std::unique_ptr<Connection> connection)
 {
 	if (!connection->IsUsable())
 		return;
+	connection->MarkUsed();
 	std::lock_guard<std::mutex> lock(fLock);
 	if (fIdle.count(connection->Team()) >= kIdlePerTeam)
 		return;

@@ -2,9 +2,8 @@
 #ifndef APP_IPC_RECEIVER_H
 #define APP_IPC_RECEIVER_H
 
+#include "app/ipc/ByteBuffer.h"
 #include "app/ipc/ReplyChannel.h"
-
-#include <vector>
 
 namespace be::ipc {
 
@@ -17,7 +16,7 @@ struct Incoming {
 	int32 handler = -1;
 	// The process that wrote the frame (from the socket's credentials).
 	team_id sender = -1;
-	std::vector<uint8> payload;
+	ByteBuffer payload;
 };
 
 class Receiver {
@@ -26,9 +25,13 @@ public:
 
 	// Called on the team's listener thread, one frame after the other: queue
 	// the message (into the target looper) and return, since the listener
-	// serves every connection of the team. The channel may be kept with the
+	// serves every connection of the team; never wait. B_WOULD_BLOCK when
+	// the target has no room: message and channel are left as they were,
+	// and the listener offers them again later, reading nothing more from
+	// their connection meanwhile. Any other result means the frame was
+	// taken (moved from) or dropped. The channel may be kept with the
 	// message and answered later from any thread.
-	virtual void Deliver(Incoming&& message, ReplyChannel&& channel) = 0;
+	virtual status_t Deliver(Incoming& message, ReplyChannel& channel) = 0;
 };
 
 } // namespace be::ipc

@@ -7,15 +7,6 @@
 
 namespace be::ipc {
 
-namespace {
-
-// A waiting sender reads its socket, so a no-reply goes out at once; the
-// bound only keeps a dropped message from blocking on a peer that stopped
-// reading.
-constexpr bigtime_t kNoReplyTimeout = 1000000;
-
-} // namespace
-
 struct ReplyChannel::State {
 	std::shared_ptr<PeerLink> link;
 	uint64 requestId = 0;
@@ -23,10 +14,12 @@ struct ReplyChannel::State {
 	std::shared_ptr<ConnectionPool> pool;
 	std::atomic<bool> answered{false};
 
+	// Often on the listener's thread (a message dropped as it arrives):
+	// the link never waits for its peer.
 	~State()
 	{
 		if (link != nullptr && !answered)
-			Send(FrameKind::kNoReply, nullptr, 0, kNoReplyTimeout);
+			Send(FrameKind::kNoReply, nullptr, 0, 0);
 	}
 
 	status_t Send(FrameKind kind, const void* data, size_t size, bigtime_t timeout)
@@ -39,7 +32,7 @@ struct ReplyChannel::State {
 		header.kind = kind;
 		header.requestId = requestId;
 		header.payloadLength = uint32(size);
-		return link->Write(header, data, timeout);
+		return link->Write(header, data);
 	}
 };
 
@@ -89,7 +82,7 @@ status_t ReplyChannel::NoReply()
 		return B_BAD_REPLY;
 	if (fState->answered.exchange(true))
 		return B_DUPLICATE_REPLY;
-	return IsWaiting() ? fState->Send(FrameKind::kNoReply, nullptr, 0, kNoReplyTimeout) : B_OK;
+	return IsWaiting() ? fState->Send(FrameKind::kNoReply, nullptr, 0, 0) : B_OK;
 }
 
 } // namespace be::ipc

@@ -36,6 +36,8 @@ public:
 	Address ReturnAddress() const;
 	bool WasAnswered() const;
 
+	// To a waiting sender the answer goes out without waiting (queued when
+	// its socket is full); timeout bounds the delivery to a handler.
 	status_t Reply(const void* data, size_t size, bigtime_t timeout = B_INFINITE_TIMEOUT);
 	// Tells a waiting sender that no answer will come (nothing is sent to a
 	// handler: an asynchronous sender never waited).

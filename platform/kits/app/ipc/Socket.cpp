@@ -69,6 +69,11 @@ bool Deadline::HasPassed() const
 
 namespace {
 
+// What a frame's payload is read in at first; later steps double with the
+// bytes that came, so a large frame costs few reads and a promised one
+// that never comes costs no more than this.
+constexpr size_t kReadStep = 64 * 1024;
+
 // What a vanished peer looks like, whichever call noticed it.
 bool PeerGone(int error)
 {
@@ -97,8 +102,8 @@ status_t WaitReady(int fd, short events, const Deadline& deadline)
 	}
 }
 
-status_t WriteFrame(int fd, const FrameHeader& header, const void* payload,
-	const Deadline& deadline, bool* partial)
+status_t SendFrame(int fd, const FrameHeader& header, const void* payload,
+	const Deadline& deadline, size_t* done)
 {
 	uint8 head[kFrameHeaderSize];
 	EncodeFrameHeader(header, head);
@@ -110,10 +115,8 @@ status_t WriteFrame(int fd, const FrameHeader& header, const void* payload,
 	message.msg_iov = parts;
 	message.msg_iovlen = header.payloadLength > 0 ? 2 : 1;
 	size_t total = sizeof(head) + header.payloadLength;
-	size_t done = 0;
-	if (partial != nullptr)
-		*partial = false;
-	while (done < total) {
+	*done = 0;
+	while (*done < total) {
 		ssize_t sent = sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
 		if (sent < 0) {
 			if (errno == EINTR)
@@ -121,11 +124,9 @@ status_t WriteFrame(int fd, const FrameHeader& header, const void* payload,
 			status_t status = errno == EAGAIN ? WaitReady(fd, POLLOUT, deadline) : StatusOf(errno);
 			if (status == B_OK)
 				continue;
-			if (partial != nullptr)
-				*partial = done > 0;
 			return status;
 		}
-		done += size_t(sent);
+		*done += size_t(sent);
 		// Step over what went out; the loop rarely runs twice.
 		while (sent > 0 && message.msg_iovlen > 0) {
 			size_t step = size_t(sent) < message.msg_iov->iov_len
@@ -140,6 +141,16 @@ status_t WriteFrame(int fd, const FrameHeader& header, const void* payload,
 		}
 	}
 	return B_OK;
+}
+
+status_t WriteFrame(int fd, const FrameHeader& header, const void* payload,
+	const Deadline& deadline, bool* partial)
+{
+	size_t done = 0;
+	status_t status = SendFrame(fd, header, payload, deadline, &done);
+	if (partial != nullptr)
+		*partial = status != B_OK && done > 0;
+	return status;
 }
 
 status_t ReadFully(int fd, void* buffer, size_t size, const Deadline& deadline)
@@ -171,8 +182,7 @@ status_t ReadFully(int fd, void* buffer, size_t size, const Deadline& deadline)
 	return B_OK;
 }
 
-status_t ReadFrame(int fd, const Deadline& deadline, FrameHeader* header,
-	std::vector<uint8>* payload)
+status_t ReadFrame(int fd, const Deadline& deadline, FrameHeader* header, ByteBuffer* payload)
 {
 	uint8 head[kFrameHeaderSize];
 	status_t status = ReadFully(fd, head, sizeof(head), deadline);
@@ -181,8 +191,21 @@ status_t ReadFrame(int fd, const Deadline& deadline, FrameHeader* header,
 	status = DecodeFrameHeader(head, header);
 	if (status != B_OK)
 		return status;
-	payload->resize(header->payloadLength);
-	return ReadFully(fd, payload->data(), payload->size(), deadline);
+	payload->Clear();
+	for (size_t left = header->payloadLength; left > 0;) {
+		size_t step = payload->Size() > kReadStep ? payload->Size() : kReadStep;
+		if (step > left)
+			step = left;
+		uint8* into = payload->Reserve(step);
+		if (into == nullptr)
+			return B_NO_MEMORY;
+		status = ReadFully(fd, into, step, deadline);
+		if (status != B_OK)
+			return status;
+		payload->Commit(step);
+		left -= step;
+	}
+	return B_OK;
 }
 
 status_t PeerCredentials(int fd, uid_t* uid, pid_t* pid)

@@ -3,10 +3,10 @@
 #ifndef APP_IPC_SOCKET_H
 #define APP_IPC_SOCKET_H
 
+#include "app/ipc/ByteBuffer.h"
 #include "app/ipc/Frame.h"
 
 #include <string>
-#include <vector>
 
 namespace be::ipc {
 
@@ -56,14 +56,20 @@ status_t WaitReady(int fd, short events, const Deadline& deadline);
 status_t WriteFrame(int fd, const FrameHeader& header, const void* payload,
 	const Deadline& deadline, bool* partial = nullptr);
 
+// The same, telling how many bytes of the frame (header first) went out
+// before a failure: with a deadline already passed, it sends what the
+// socket takes at once and gives B_TIMED_OUT for the rest.
+status_t SendFrame(int fd, const FrameHeader& header, const void* payload,
+	const Deadline& deadline, size_t* done);
+
 // Reads exactly size bytes. B_BAD_PORT_ID when the peer closed or reset the
 // connection, B_TIMED_OUT when the deadline passed.
 status_t ReadFully(int fd, void* buffer, size_t size, const Deadline& deadline);
 
 // Reads one whole frame; a malformed header gives B_BAD_DATA, an oversized
-// one B_BAD_VALUE.
-status_t ReadFrame(int fd, const Deadline& deadline, FrameHeader* header,
-	std::vector<uint8>* payload);
+// one B_BAD_VALUE. The payload's buffer grows with the bytes that arrive,
+// not with the length the header announces.
+status_t ReadFrame(int fd, const Deadline& deadline, FrameHeader* header, ByteBuffer* payload);
 
 // The uid and pid of the process at the other end (SO_PEERCRED).
 status_t PeerCredentials(int fd, uid_t* uid, pid_t* pid);
