@@ -1,11 +1,11 @@
-#include "interface/UriList.h"
+#include "interface/x11/UriList.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using be::interface::FormatUriList;
-using be::interface::ParseUriList;
+using be::interface::x11::FormatUriList;
+using be::interface::x11::ParseUriList;
 using Paths = std::vector<std::string>;
 
 TEST(UriList, Parsing)

@@ -1,17 +1,19 @@
-// The display backend beneath BWindow and BView: connections to the display
-// server, top-level windows with a back buffer, painting, fonts and drag and
-// drop. Nothing here names the window system; the one implementation lives
-// in interface/x11/.
+// The display backend beneath BWindow and BView, as the kit uses it:
+// connections to the display server, top-level windows with a back buffer,
+// painting, fonts and drag and drop. Nothing here names the window system.
+//
+// These classes are the kit's own handles on the driver's table
+// (DisplayDriver.h): whatever includes this header makes its own copy of
+// them, so that only the table's plain data passes between the images.
 //
 // Threading: a connection and everything made from it belong to one thread
 // at a time (each BWindow opens its own; the prepared one is handed over
-// once). The free functions may be called from any thread. Windows must go before their connection.
+// once). The free functions may be called from any thread. Windows must go
+// before their connection.
 #ifndef BE_INTERFACE_DISPLAY_BACKEND_H
 #define BE_INTERFACE_DISPLAY_BACKEND_H
 
-#include <GraphicsDefs.h>
-#include <Rect.h>
-#include <SupportDefs.h>
+#include "interface/DisplayDriver.h"
 
 #include <functional>
 #include <memory>
@@ -23,54 +25,71 @@ namespace be::interface {
 // A top-level window as the display server names it.
 typedef uint64 WindowId;
 
-// The MIME type under which the platform's own windows exchange a flattened
-// BMessage by drag and drop, beside text/uri-list for everyone else.
-extern const char* const kPrivateDragType;
+inline constexpr const char* kPrivateDragType = BE_DISPLAY_PRIVATE_DRAG_TYPE;
+
+// The loaded driver's table, loading it on first use; null when it cannot
+// be loaded (the reason went to standard error).
+const be_display_driver_table* display_driver();
+
+// The connection PrepareDisplay() opened, once, waiting for it if need be;
+// null when nothing was prepared, it failed, or it was taken already.
+be_display_connection* take_prepared_display_connection();
 
 struct DisplayEvent {
 	enum Type {
-		kExpose,          // rect: damaged area, window coordinates
-		kMouseDown,       // where, screenWhere, buttons (after), modifiers, clicks
-		kMouseUp,         // where, screenWhere, buttons (after), modifiers
-		kMouseMoved,      // where, screenWhere, buttons, modifiers
-		kMouseWheel,      // wheelDelta: lines, positive down or right
-		kMouseEntered,    // where, screenWhere
-		kMouseExited,     // where, screenWhere
-		kKeyDown,         // bytes (UTF-8 or a B_* key byte), rawKey, modifiers
-		kKeyUp,
-		kFrameChanged,    // rect: the window's frame in screen coordinates
-		kActivated,       // focus came to the window
-		kDeactivated,
-		kCloseRequested,  // the user asked the window manager to close it
-		kDrop,            // screenWhere, where; paths or message
+		kExpose = BE_DISPLAY_EXPOSE,
+		kMouseDown = BE_DISPLAY_MOUSE_DOWN,
+		kMouseUp = BE_DISPLAY_MOUSE_UP,
+		kMouseMoved = BE_DISPLAY_MOUSE_MOVED,
+		kMouseWheel = BE_DISPLAY_MOUSE_WHEEL,
+		kMouseEntered = BE_DISPLAY_MOUSE_ENTERED,
+		kMouseExited = BE_DISPLAY_MOUSE_EXITED,
+		kKeyDown = BE_DISPLAY_KEY_DOWN,
+		kKeyUp = BE_DISPLAY_KEY_UP,
+		kFrameChanged = BE_DISPLAY_FRAME_CHANGED,
+		kActivated = BE_DISPLAY_ACTIVATED,
+		kDeactivated = BE_DISPLAY_DEACTIVATED,
+		kCloseRequested = BE_DISPLAY_CLOSE_REQUESTED,
+		kDrop = BE_DISPLAY_DROP,
 	};
 
+	// The fields as be_display_event describes them.
 	Type type = kExpose;
 	WindowId window = 0;
-	bigtime_t when = 0;           // display server time, microseconds
+	bigtime_t when = 0;
 	BRect rect;
-	BPoint where;                 // window coordinates
-	BPoint screenWhere;           // screen coordinates
-	uint32 buttons = 0;           // B_PRIMARY_MOUSE_BUTTON ...
-	uint32 modifiers = 0;         // B_SHIFT_KEY ...
-	int32 clicks = 0;             // 1, 2, 3 ... for kMouseDown
+	BPoint where;
+	BPoint screenWhere;
+	uint32 buttons = 0;
+	uint32 modifiers = 0;
+	int32 clicks = 0;
 	BPoint wheelDelta;
-	std::string bytes;            // kKeyDown/kKeyUp
-	int32 rawKey = 0;             // the key's code; B_F1_KEY... for function keys
-	// kKeyDown: 0 for a press, the count of repeats while the key is held;
-	// a key already held when a window grabbed the input repeats from 1.
+	std::string bytes;
+	int32 rawKey = 0;
 	int32 repeat = 0;
 	std::vector<std::string> paths;   // kDrop of files
-	std::string message;          // kDrop of kPrivateDragType: the flattened bytes
+	std::string message;              // kDrop of kPrivateDragType: the flattened bytes
+
+	explicit DisplayEvent() = default;
+	explicit DisplayEvent(const be_display_event& event)
+		:
+		type(Type(event.type)), window(event.window), when(event.when), rect(event.rect),
+		where(event.where), screenWhere(event.screen_where), buttons(event.buttons),
+		modifiers(event.modifiers), clicks(event.clicks), wheelDelta(event.wheel_delta),
+		bytes(event.bytes), rawKey(event.raw_key), repeat(event.repeat),
+		paths(event.paths, event.paths + event.path_count),
+		message(event.message != nullptr ? std::string(event.message, event.message_size) : "")
+	{
+	}
 };
 
 // How a top-level window looks and behaves toward the window manager.
 struct WindowSpec {
 	enum Kind {
-		kNormal,
-		kModal,     // transient for `owner`, marked modal, a dialog
-		kFloating,  // transient for `owner`, a utility window
-		kPopUp,     // not managed at all (menus); shown where asked
+		kNormal = BE_DISPLAY_WINDOW_NORMAL,
+		kModal = BE_DISPLAY_WINDOW_MODAL,
+		kFloating = BE_DISPLAY_WINDOW_FLOATING,
+		kPopUp = BE_DISPLAY_WINDOW_POP_UP,
 	};
 
 	BRect frame;              // content area in screen coordinates, inclusive
@@ -88,85 +107,86 @@ struct FontDescription {
 	std::string family = "DejaVu Sans";
 	float size = 12.0f;
 	bool bold = false;
+
+	// Borrows the family for as long as this description lives.
+	be_display_font ForDriver() const { return { family.c_str(), size, bold }; }
 };
 
-struct FontMetrics {
-	float ascent = 0;
-	float descent = 0;
-	float leading = 0;
-};
+typedef be_display_font_metrics FontMetrics;
 
 // Pixels in any space a BBitmap holds.
-struct PixelBuffer {
-	const void* bits = nullptr;
-	int32 bytesPerRow = 0;
-	int32 width = 0;
-	int32 height = 0;
-	color_space space = B_NO_COLOR_SPACE;
-};
+typedef be_display_pixels PixelBuffer;
 
-// Draws onto a window's back buffer in BeOS pixel geometry: integer
-// coordinates fall on pixel centres, shapes are not anti-aliased, and text is.
+// Draws onto a window's back buffer (see the table's painting functions).
 class Painter {
 public:
-	virtual ~Painter() = default;
+	Painter(const be_display_driver_table* driver, be_display_window* window)
+		: fDriver(driver), fWindow(window) {}
 
-	virtual void SetHighColor(rgb_color color) = 0;
-	virtual void SetLowColor(rgb_color color) = 0;
-	virtual void SetDrawingMode(drawing_mode mode) = 0;
-	virtual void SetPenSize(float size) = 0;
-	virtual void SetFont(const FontDescription& font) = 0;
+	void SetHighColor(rgb_color color) { fDriver->set_high_color(fWindow, color); }
+	void SetLowColor(rgb_color color) { fDriver->set_low_color(fWindow, color); }
+	void SetDrawingMode(drawing_mode mode) { fDriver->set_drawing_mode(fWindow, mode); }
+	void SetPenSize(float size) { fDriver->set_pen_size(fWindow, size); }
+	void SetFont(const FontDescription& font)
+	{
+		be_display_font described = font.ForDriver();
+		fDriver->set_font(fWindow, &described);
+	}
 
-	// Saved and restored state: origin and clipping.
-	virtual void PushState() = 0;
-	virtual void PopState() = 0;
-	virtual void SetOrigin(BPoint origin) = 0;   // moves later coordinates, relative
-	virtual void ClipToRect(BRect rect) = 0;     // intersects with the current clip
+	void PushState() { fDriver->push_state(fWindow); }
+	void PopState() { fDriver->pop_state(fWindow); }
+	void SetOrigin(BPoint origin) { fDriver->set_origin(fWindow, origin); }
+	void ClipToRect(BRect rect) { fDriver->clip_to_rect(fWindow, rect); }
 
-	virtual void StrokeLine(BPoint from, BPoint to) = 0;
-	virtual void StrokeRect(BRect rect) = 0;
-	virtual void FillRect(BRect rect) = 0;
-	virtual void StrokeEllipse(BRect rect) = 0;
-	virtual void FillEllipse(BRect rect) = 0;
+	void StrokeLine(BPoint from, BPoint to) { fDriver->stroke_line(fWindow, from, to); }
+	void StrokeRect(BRect rect) { fDriver->stroke_rect(fWindow, rect); }
+	void FillRect(BRect rect) { fDriver->fill_rect(fWindow, rect); }
+	void StrokeEllipse(BRect rect) { fDriver->stroke_ellipse(fWindow, rect); }
+	void FillEllipse(BRect rect) { fDriver->fill_ellipse(fWindow, rect); }
+	float DrawString(const char* utf8, BPoint baseline)
+	{
+		return fDriver->draw_string(fWindow, utf8, baseline);
+	}
+	void DrawPixels(const PixelBuffer& pixels, BRect source, BRect dest)
+	{
+		fDriver->draw_pixels(fWindow, &pixels, source, dest);
+	}
 
-	// The baseline runs along the bottom edge of row `baseline.y`: letters
-	// without descenders end on that row. Returns the escapement.
-	virtual float DrawString(const char* utf8, BPoint baseline) = 0;
-
-	// B_OP_COPY draws transparent pixels in the low colour, B_OP_ALPHA
-	// blends by the pixels' alpha, every other mode skips transparent
-	// pixels. `source` is scaled onto `dest` when their sizes differ.
-	virtual void DrawPixels(const PixelBuffer& pixels, BRect source, BRect dest) = 0;
+private:
+	const be_display_driver_table* fDriver;
+	be_display_window* fWindow;
 };
 
 class DisplayWindow {
 public:
-	virtual ~DisplayWindow() = default;
+	DisplayWindow(const be_display_driver_table* driver, be_display_window* window)
+		: fDriver(driver), fWindow(window), fPainter(driver, window) {}
+	~DisplayWindow() { fDriver->destroy_window(fWindow); }
+	DisplayWindow(const DisplayWindow&) = delete;
+	DisplayWindow& operator=(const DisplayWindow&) = delete;
 
-	virtual WindowId Id() const = 0;
-	virtual void Show() = 0;
-	virtual void Hide() = 0;
-	virtual void MoveTo(BPoint screenPoint) = 0;
-	virtual void ResizeTo(float width, float height) = 0;  // BRect Width()/Height()
-	virtual void SetTitle(const std::string& utf8) = 0;
-	// Where the window's content is on screen, as the server last reported.
-	virtual BRect Frame() = 0;
+	WindowId Id() const { return fDriver->window_id(fWindow); }
+	void Show() { fDriver->show_window(fWindow); }
+	void Hide() { fDriver->hide_window(fWindow); }
+	void MoveTo(BPoint screenPoint) { fDriver->move_window(fWindow, screenPoint); }
+	// BRect Width()/Height()
+	void ResizeTo(float width, float height) { fDriver->resize_window(fWindow, width, height); }
+	void SetTitle(const std::string& utf8) { fDriver->set_window_title(fWindow, utf8.c_str()); }
+	BRect Frame() { return fDriver->window_frame(fWindow); }
 
-	virtual Painter& GetPainter() = 0;
-	// Puts what was painted onto the screen.
-	virtual void Flush(BRect rect) = 0;
-	virtual void FlushAll() = 0;
+	Painter& GetPainter() { return fPainter; }
+	void Flush(BRect rect) { fDriver->flush_window(fWindow, rect); }
+	void FlushAll() { Flush(BRect(0, 0, 1e6f, 1e6f)); }
 
-	// For pop-up menus: all pointer and keyboard events come to this window
-	// until released, so that a click outside it can close it. Keys held
-	// at the grab report their later presses as repeats (kKeyDown's
-	// repeat), since their first press went to someone else.
-	virtual status_t GrabInput() = 0;
-	virtual void ReleaseInput() = 0;
+	status_t GrabInput() { return fDriver->grab_input(fWindow); }
+	void ReleaseInput() { fDriver->release_input(fWindow); }
+
+private:
+	const be_display_driver_table* fDriver;
+	be_display_window* fWindow;
+	Painter fPainter;
 };
 
-// Asked for each position of a drag over a window: does the point (window
-// coordinates) take a drop?
 typedef std::function<bool(WindowId window, BPoint where)> DropAcceptor;
 
 struct DragData {
@@ -176,35 +196,92 @@ struct DragData {
 
 class DisplayConnection {
 public:
-	virtual ~DisplayConnection() = default;
+	DisplayConnection(const be_display_driver_table* driver, be_display_connection* connection)
+		: fDriver(driver), fConnection(connection) {}
+	~DisplayConnection() { fDriver->close_connection(fConnection); }
+	DisplayConnection(const DisplayConnection&) = delete;
+	DisplayConnection& operator=(const DisplayConnection&) = delete;
 
-	// Poll this together with the looper's own queue; call NextEvent()
-	// until it returns false before polling again.
-	virtual int FileDescriptor() const = 0;
-	virtual bool NextEvent(DisplayEvent& event) = 0;
-	// Milliseconds until NextEvent() has timed work to do (a drag that
-	// waits for its target), or -1.
-	virtual int PollTimeout() const = 0;
-	virtual void Flush() = 0;
-	// Returns once the server has carried out everything sent so far.
-	virtual void Sync() = 0;
-	// Where the pointer is now, in screen coordinates, and the buttons held.
-	virtual status_t QueryPointer(BPoint* screenWhere, uint32* buttons) = 0;
+	int FileDescriptor() const { return fDriver->file_descriptor(fConnection); }
+	bool NextEvent(DisplayEvent& event)
+	{
+		be_display_event next;
+		if (!fDriver->next_event(fConnection, &next))
+			return false;
+		event = DisplayEvent(next);
+		return true;
+	}
+	int PollTimeout() const { return fDriver->poll_timeout(fConnection); }
+	void Flush() { fDriver->flush(fConnection); }
+	void Sync() { fDriver->sync(fConnection); }
+	status_t QueryPointer(BPoint* screenWhere, uint32* buttons)
+	{
+		return fDriver->query_pointer(fConnection, screenWhere, buttons);
+	}
 
-	virtual std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec) = 0;
+	// Null when the server could not make the window, with *status saying why.
+	std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec,
+		status_t* status = nullptr)
+	{
+		be_display_window_spec described = { spec.frame, spec.title.c_str(),
+			spec.signature.c_str(), spec.kind, spec.resizable, spec.zoomable, spec.closable,
+			spec.keepAbove, spec.owner };
+		status_t result;
+		be_display_window* window = fDriver->create_window(fConnection, &described, &result);
+		if (status != nullptr)
+			*status = result;
+		if (window == nullptr)
+			return nullptr;
+		return std::make_unique<DisplayWindow>(fDriver, window);
+	}
 
-	virtual void SetDropAcceptor(DropAcceptor acceptor) = 0;
-	// Starts dragging from `window` while a mouse button is held; the drag
-	// follows the pointer and drops where the button is released.
-	virtual status_t StartDrag(WindowId window, const DragData& data) = 0;
-	virtual bool IsDragging() const = 0;
+	void SetDropAcceptor(DropAcceptor acceptor)
+	{
+		fAcceptor = std::move(acceptor);
+		fDriver->set_drop_acceptor(fConnection, fAcceptor ? &_Accepts : nullptr, this);
+	}
+	status_t StartDrag(WindowId window, const DragData& data)
+	{
+		std::vector<const char*> paths;
+		for (const std::string& path : data.paths)
+			paths.push_back(path.c_str());
+		be_display_drag drag = { paths.data(), int32(paths.size()), data.message.data(),
+			data.message.size() };
+		return fDriver->start_drag(fConnection, window, &drag);
+	}
+	bool IsDragging() const { return fDriver->is_dragging(fConnection); }
+
+private:
+	static bool _Accepts(void* cookie, uint64 window, BPoint where)
+	{
+		return static_cast<DisplayConnection*>(cookie)->fAcceptor(window, where);
+	}
+
+	const be_display_driver_table* fDriver;
+	be_display_connection* fConnection;
+	DropAcceptor fAcceptor;
 };
 
 // Opens a connection to the display named by DISPLAY. On failure returns
 // null, sets *status, and the first failure of the process prints
 // "cannot open display <name>" on standard error. The first call takes the
 // connection PrepareDisplay() opened, waiting for it if need be.
-std::unique_ptr<DisplayConnection> OpenDisplayConnection(status_t* status);
+inline std::unique_ptr<DisplayConnection> OpenDisplayConnection(status_t* status)
+{
+	const be_display_driver_table* driver = display_driver();
+	if (driver == nullptr) {
+		*status = B_ERROR;
+		return nullptr;
+	}
+	be_display_connection* connection = take_prepared_display_connection();
+	if (connection != nullptr)
+		*status = B_OK;
+	else
+		connection = driver->open_connection(status);
+	if (connection == nullptr)
+		return nullptr;
+	return std::make_unique<DisplayConnection>(driver, connection);
+}
 
 // Loads the display driver, opens a connection and readies the fonts on
 // threads of their own while the application gets going, so that its first
@@ -216,13 +293,33 @@ void PrepareDisplay(const std::vector<FontDescription>& fonts);
 
 // The screen's frame and depth through a short connection of its own;
 // B_ERROR without a display.
-status_t QueryScreen(BRect* frame, int32* depth);
+inline status_t QueryScreen(BRect* frame, int32* depth)
+{
+	const be_display_driver_table* driver = display_driver();
+	return driver != nullptr ? driver->query_screen(frame, depth) : B_ERROR;
+}
+
 // Rings the display's bell; B_ERROR without a display.
-status_t RingBell();
+inline status_t RingBell()
+{
+	const be_display_driver_table* driver = display_driver();
+	return driver != nullptr ? driver->ring_bell() : B_ERROR;
+}
 
 // Font measurement, without a display.
-float MeasureString(const FontDescription& font, const char* utf8);
-FontMetrics MeasureFont(const FontDescription& font);
+inline float MeasureString(const FontDescription& font, const char* utf8)
+{
+	const be_display_driver_table* driver = display_driver();
+	be_display_font described = font.ForDriver();
+	return driver != nullptr ? driver->measure_string(&described, utf8) : 0;
+}
+
+inline FontMetrics MeasureFont(const FontDescription& font)
+{
+	const be_display_driver_table* driver = display_driver();
+	be_display_font described = font.ForDriver();
+	return driver != nullptr ? driver->measure_font(&described) : FontMetrics{};
+}
 
 } // namespace be::interface
 

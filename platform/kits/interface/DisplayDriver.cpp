@@ -1,10 +1,9 @@
-// The display backend's functions, carried out by the driver module loaded
-// on first use; and the display readied for an application's first window
+// The driver module, loaded on first use; and the display readied for an application's first window
 // on threads of their own while the application starts: one loads the
 // driver and opens the connection the window will take, the other renders
 // the system fonts' glyphs. Both are joined before the process's static
 // objects go at exit.
-#include "interface/DisplayDriver.h"
+#include "interface/DisplayBackend.h"
 
 #include <FindDirectory.h>
 #include <Path.h>
@@ -17,18 +16,21 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <type_traits>
 
 namespace be::interface {
 
-const char* const kPrivateDragType = "application/x-vnd.Be-flattened-message";
+// What the table passes by value must be plain bytes.
+static_assert(std::is_trivially_copyable_v<BRect> && std::is_trivially_copyable_v<BPoint>
+	&& std::is_trivially_copyable_v<rgb_color> && std::is_standard_layout_v<BRect>);
 
 namespace {
 
 const char* const kDriverFile = "libbe_x11.so";
 
-const DisplayDriver* LoadDriver()
+const be_display_driver_table* LoadDriver()
 {
-	static const DisplayDriver* driver = nullptr;
+	static const be_display_driver_table* driver = nullptr;
 	static std::once_flag once;
 	std::call_once(once, [] {
 		BPath folder;
@@ -38,7 +40,7 @@ const DisplayDriver* LoadDriver()
 		}
 		void* module = dlopen(folder.Path(), RTLD_LAZY | RTLD_LOCAL);
 		auto entry = module != nullptr
-			? reinterpret_cast<const DisplayDriver* (*)()>(dlsym(module, BE_DISPLAY_DRIVER_ENTRY))
+			? reinterpret_cast<be_display_driver_entry>(dlsym(module, BE_DISPLAY_DRIVER_ENTRY))
 			: nullptr;
 		if (entry == nullptr) {
 			fprintf(stderr, "cannot load the display driver %s: %s\n", folder.Path(), dlerror());
@@ -54,7 +56,7 @@ struct Preparation {
 	std::condition_variable opened;
 	bool started = false;
 	bool opening = false;
-	std::unique_ptr<DisplayConnection> connection;
+	be_display_connection* connection = nullptr;
 	std::vector<FontDescription> fonts;
 	pid_t team = -1;
 	pthread_t threads[2];
@@ -71,13 +73,13 @@ Preparation& State()
 void* OpenPrepared(void*)
 {
 	Preparation& state = State();
-	std::unique_ptr<DisplayConnection> connection;
+	be_display_connection* connection = nullptr;
 	status_t status;
-	if (const DisplayDriver* driver = LoadDriver())
-		connection = driver->OpenConnection(&status);
+	if (const be_display_driver_table* driver = LoadDriver())
+		connection = driver->open_connection(&status);
 	{
 		std::lock_guard<std::mutex> guard(state.lock);
-		state.connection = std::move(connection);
+		state.connection = connection;
 		state.opening = false;
 	}
 	state.opened.notify_all();
@@ -86,9 +88,11 @@ void* OpenPrepared(void*)
 
 void* WarmFonts(void*)
 {
-	if (const DisplayDriver* driver = LoadDriver()) {
-		for (const FontDescription& font : State().fonts)
-			driver->WarmFont(font);
+	if (const be_display_driver_table* driver = LoadDriver()) {
+		for (const FontDescription& font : State().fonts) {
+			be_display_font described = font.ForDriver();
+			driver->warm_font(&described);
+		}
 	}
 	return nullptr;
 }
@@ -112,17 +116,22 @@ bool Start(Preparation& state, void* (*work)(void*))
 	return true;
 }
 
-// The prepared connection, once: waits while it is being opened; null when
-// nothing was prepared, it failed, or it was taken already.
-std::unique_ptr<DisplayConnection> TakePrepared()
+} // namespace
+
+const be_display_driver_table* display_driver()
+{
+	return LoadDriver();
+}
+
+be_display_connection* take_prepared_display_connection()
 {
 	Preparation& state = State();
 	std::unique_lock<std::mutex> guard(state.lock);
 	state.opened.wait(guard, [&state] { return !state.opening; });
-	return std::move(state.connection);
+	be_display_connection* connection = state.connection;
+	state.connection = nullptr;
+	return connection;
 }
-
-} // namespace
 
 void PrepareDisplay(const std::vector<FontDescription>& fonts)
 {
@@ -139,44 +148,6 @@ void PrepareDisplay(const std::vector<FontDescription>& fonts)
 	atexit(JoinAtExit);
 	state.opening = Start(state, OpenPrepared);
 	Start(state, WarmFonts);
-}
-
-std::unique_ptr<DisplayConnection> OpenDisplayConnection(status_t* status)
-{
-	if (std::unique_ptr<DisplayConnection> prepared = TakePrepared()) {
-		*status = B_OK;
-		return prepared;
-	}
-	const DisplayDriver* driver = LoadDriver();
-	if (driver == nullptr) {
-		*status = B_ERROR;
-		return nullptr;
-	}
-	return driver->OpenConnection(status);
-}
-
-status_t QueryScreen(BRect* frame, int32* depth)
-{
-	const DisplayDriver* driver = LoadDriver();
-	return driver != nullptr ? driver->QueryScreen(frame, depth) : B_ERROR;
-}
-
-status_t RingBell()
-{
-	const DisplayDriver* driver = LoadDriver();
-	return driver != nullptr ? driver->RingBell() : B_ERROR;
-}
-
-float MeasureString(const FontDescription& font, const char* utf8)
-{
-	const DisplayDriver* driver = LoadDriver();
-	return driver != nullptr ? driver->MeasureString(font, utf8) : 0;
-}
-
-FontMetrics MeasureFont(const FontDescription& font)
-{
-	const DisplayDriver* driver = LoadDriver();
-	return driver != nullptr ? driver->MeasureFont(font) : FontMetrics();
 }
 
 } // namespace be::interface

@@ -53,7 +53,7 @@ PixelBuffer pixels_of(const BBitmap* bitmap)
 {
 	PixelBuffer pixels;
 	pixels.bits = bitmap->Bits();
-	pixels.bytesPerRow = bitmap->BytesPerRow();
+	pixels.bytes_per_row = bitmap->BytesPerRow();
 	pixels.width = int32(bitmap->Bounds().Width()) + 1;
 	pixels.height = int32(bitmap->Bounds().Height()) + 1;
 	pixels.space = bitmap->ColorSpace();

@@ -1,6 +1,6 @@
 #include "interface/x11/Atoms.h"
 
-#include "interface/DisplayBackend.h"
+#include "interface/DisplayDriver.h"
 
 namespace be::interface {
 
@@ -13,7 +13,7 @@ Atoms::Atoms(Display* display)
 		BE_X11_ATOMS(BE_X11_ATOM_NAME)
 #undef BE_X11_ATOM_NAME
 		const_cast<char*>("text/uri-list"),
-		const_cast<char*>(kPrivateDragType),
+		const_cast<char*>(BE_DISPLAY_PRIVATE_DRAG_TYPE),
 	};
 	constexpr int kCount = sizeof(names) / sizeof(names[0]);
 	Atom atoms[kCount];

@@ -21,7 +21,7 @@ struct Atoms {
 	BE_X11_ATOMS(BE_X11_ATOM_FIELD)
 #undef BE_X11_ATOM_FIELD
 	Atom uriList;      // text/uri-list
-	Atom privateType;  // kPrivateDragType
+	Atom privateType;  // BE_DISPLAY_PRIVATE_DRAG_TYPE
 
 	explicit Atoms(Display* display);
 };

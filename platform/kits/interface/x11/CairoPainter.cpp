@@ -47,6 +47,12 @@ void CairoPainter::SetTarget(cairo_surface_t* surface)
 	cairo_set_antialias(fContext, CAIRO_ANTIALIAS_NONE);
 }
 
+void CairoPainter::SetFont(const be_display_font& font)
+{
+	fFamily = font.family != nullptr ? font.family : "";
+	fFont = { fFamily.c_str(), font.size, font.bold };
+}
+
 void CairoPainter::PushState()
 {
 	cairo_save(fContext);
@@ -190,7 +196,7 @@ float CairoPainter::DrawString(const char* utf8, BPoint baseline)
 	return float(extents.x_advance);
 }
 
-void CairoPainter::DrawPixels(const PixelBuffer& pixels, BRect source, BRect dest)
+void CairoPainter::DrawPixels(const be_display_pixels& pixels, BRect source, BRect dest)
 {
 	int32 left = std::max(0, int32(floorf(source.left)));
 	int32 top = std::max(0, int32(floorf(source.top)));
@@ -203,7 +209,7 @@ void CairoPainter::DrawPixels(const PixelBuffer& pixels, BRect source, BRect des
 	int stride = cairo_image_surface_get_stride(image);
 	const uint8* bits = static_cast<const uint8*>(pixels.bits);
 	for (int32 y = 0; y < height; y++) {
-		const uint8* row = bits + (top + y) * pixels.bytesPerRow;
+		const uint8* row = bits + (top + y) * pixels.bytes_per_row;
 		uint32* out = reinterpret_cast<uint32*>(data + y * stride);
 		for (int32 x = 0; x < width; x++) {
 			rgb_color c = ReadPixel(row, left + x, pixels.space);

@@ -2,39 +2,44 @@
 #ifndef BE_INTERFACE_X11_CAIRO_PAINTER_H
 #define BE_INTERFACE_X11_CAIRO_PAINTER_H
 
-#include "interface/DisplayBackend.h"
+#include "interface/DisplayDriver.h"
 
 #include <cairo.h>
 
+#include <string>
+
 namespace be::interface::x11 {
 
-class CairoPainter : public Painter {
+// The painting functions of the driver's table, for one window.
+class CairoPainter {
 public:
 	CairoPainter();
-	~CairoPainter() override;
+	~CairoPainter();
+	CairoPainter(const CairoPainter&) = delete;
+	CairoPainter& operator=(const CairoPainter&) = delete;
 
 	// Paints onto `surface` from now on, with a fresh origin and clip; the
 	// colours, mode, pen and font stay.
 	void SetTarget(cairo_surface_t* surface);
 
-	void SetHighColor(rgb_color color) override { fHigh = color; }
-	void SetLowColor(rgb_color color) override { fLow = color; }
-	void SetDrawingMode(drawing_mode mode) override { fMode = mode; }
-	void SetPenSize(float size) override { fPenSize = size; }
-	void SetFont(const FontDescription& font) override { fFont = font; }
+	void SetHighColor(rgb_color color) { fHigh = color; }
+	void SetLowColor(rgb_color color) { fLow = color; }
+	void SetDrawingMode(drawing_mode mode) { fMode = mode; }
+	void SetPenSize(float size) { fPenSize = size; }
+	void SetFont(const be_display_font& font);
 
-	void PushState() override;
-	void PopState() override;
-	void SetOrigin(BPoint origin) override;
-	void ClipToRect(BRect rect) override;
+	void PushState();
+	void PopState();
+	void SetOrigin(BPoint origin);
+	void ClipToRect(BRect rect);
 
-	void StrokeLine(BPoint from, BPoint to) override;
-	void StrokeRect(BRect rect) override;
-	void FillRect(BRect rect) override;
-	void StrokeEllipse(BRect rect) override;
-	void FillEllipse(BRect rect) override;
-	float DrawString(const char* utf8, BPoint baseline) override;
-	void DrawPixels(const PixelBuffer& pixels, BRect source, BRect dest) override;
+	void StrokeLine(BPoint from, BPoint to);
+	void StrokeRect(BRect rect);
+	void FillRect(BRect rect);
+	void StrokeEllipse(BRect rect);
+	void FillEllipse(BRect rect);
+	float DrawString(const char* utf8, BPoint baseline);
+	void DrawPixels(const be_display_pixels& pixels, BRect source, BRect dest);
 
 private:
 	void _UseColorForShapes();
@@ -45,7 +50,9 @@ private:
 	rgb_color fLow = { 255, 255, 255, 255 };
 	drawing_mode fMode = B_OP_COPY;
 	float fPenSize = 1.0f;
-	FontDescription fFont;
+	// The font, its family kept here.
+	std::string fFamily = "DejaVu Sans";
+	be_display_font fFont = { fFamily.c_str(), 12.0f, false };
 };
 
 } // namespace be::interface::x11

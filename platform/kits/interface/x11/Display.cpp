@@ -50,7 +50,7 @@ struct ShortConnection {
 
 namespace x11 {
 
-std::unique_ptr<DisplayConnection> OpenConnection(status_t* status)
+X11Connection* OpenConnection(status_t* status)
 {
 	Display* display = OpenXDisplay();
 	if (display == nullptr) {
@@ -61,7 +61,7 @@ std::unique_ptr<DisplayConnection> OpenConnection(status_t* status)
 		return nullptr;
 	}
 	*status = B_OK;
-	return std::make_unique<X11Connection>(display);
+	return new X11Connection(display);
 }
 
 status_t QueryScreen(BRect* frame, int32* depth)

@@ -1,4 +1,4 @@
-// Translation of X events into the kit's DisplayEvent.
+// Translation of X events into the driver table's events.
 #include "interface/x11/X11Connection.h"
 
 #include "interface/x11/Keymap.h"
@@ -7,6 +7,7 @@
 #include <InterfaceDefs.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 
@@ -64,26 +65,26 @@ int32 ClickCounter::Count(unsigned int button, Time time, int x, int y)
 	return fClicks;
 }
 
-bool X11Connection::_TranslateButton(XButtonEvent& button, DisplayEvent& event)
+bool X11Connection::_TranslateButton(XButtonEvent& button, be_display_event& event)
 {
 	event.where = BPoint(button.x, button.y);
-	event.screenWhere = BPoint(button.x_root, button.y_root);
+	event.screen_where = BPoint(button.x_root, button.y_root);
 	event.modifiers = TranslateModifiers(button.state);
 	event.when = bigtime_t(button.time) * 1000;
 	if (IsWheel(button.button)) {
 		if (button.type != ButtonPress)
 			return false;
-		event.type = DisplayEvent::kMouseWheel;
-		event.wheelDelta = WheelDelta(button.button);
+		event.type = BE_DISPLAY_MOUSE_WHEEL;
+		event.wheel_delta = WheelDelta(button.button);
 		return true;
 	}
 	uint32 mask = ButtonMask(button.button);
 	if (button.type == ButtonPress) {
-		event.type = DisplayEvent::kMouseDown;
+		event.type = BE_DISPLAY_MOUSE_DOWN;
 		event.buttons = HeldButtons(button.state) | mask;
 		event.clicks = fClicks.Count(button.button, button.time, button.x_root, button.y_root);
 	} else {
-		event.type = DisplayEvent::kMouseUp;
+		event.type = BE_DISPLAY_MOUSE_UP;
 		event.buttons = HeldButtons(button.state) & ~mask;
 	}
 	return true;
@@ -91,7 +92,7 @@ bool X11Connection::_TranslateButton(XButtonEvent& button, DisplayEvent& event)
 
 // With detectable auto-repeat on, a held key sends presses alone; the count
 // since its release tells a repeat from a press.
-bool X11Connection::_TranslateKey(XKeyEvent& key, DisplayEvent& event)
+bool X11Connection::_TranslateKey(XKeyEvent& key, be_display_event& event)
 {
 	int32& presses = fKeyPresses[key.keycode & 0xff];
 	if (key.type == KeyPress) {
@@ -103,12 +104,12 @@ bool X11Connection::_TranslateKey(XKeyEvent& key, DisplayEvent& event)
 	TranslatedKey translated = TranslateKey(key);
 	if (translated.bytes.empty())
 		return false;
-	event.type = key.type == KeyPress ? DisplayEvent::kKeyDown : DisplayEvent::kKeyUp;
-	event.bytes = translated.bytes;
-	event.rawKey = translated.rawKey;
+	event.type = key.type == KeyPress ? BE_DISPLAY_KEY_DOWN : BE_DISPLAY_KEY_UP;
+	strncpy(event.bytes, translated.bytes.c_str(), sizeof(event.bytes) - 1);
+	event.raw_key = translated.rawKey;
 	event.modifiers = TranslateModifiers(key.state);
 	event.where = BPoint(key.x, key.y);
-	event.screenWhere = BPoint(key.x_root, key.y_root);
+	event.screen_where = BPoint(key.x_root, key.y_root);
 	event.when = bigtime_t(key.time) * 1000;
 	return true;
 }
@@ -136,7 +137,7 @@ status_t X11Connection::QueryPointer(BPoint* screenWhere, uint32* buttons)
 	return B_OK;
 }
 
-bool X11Connection::_Translate(XEvent& xevent, DisplayEvent& event)
+bool X11Connection::_Translate(XEvent& xevent, be_display_event& event)
 {
 	if (xevent.type == MappingNotify) {
 		// The keyboard changed; later key lookups must see the new layout.
@@ -150,7 +151,7 @@ bool X11Connection::_Translate(XEvent& xevent, DisplayEvent& event)
 	switch (xevent.type) {
 		case Expose: {
 			const XExposeEvent& expose = xevent.xexpose;
-			event.type = DisplayEvent::kExpose;
+			event.type = BE_DISPLAY_EXPOSE;
 			event.rect = BRect(expose.x, expose.y, expose.x + expose.width - 1,
 				expose.y + expose.height - 1);
 			// The server has painted the area from the window's mirror.
@@ -161,9 +162,9 @@ bool X11Connection::_Translate(XEvent& xevent, DisplayEvent& event)
 			return _TranslateButton(xevent.xbutton, event);
 		case MotionNotify: {
 			const XMotionEvent& motion = xevent.xmotion;
-			event.type = DisplayEvent::kMouseMoved;
+			event.type = BE_DISPLAY_MOUSE_MOVED;
 			event.where = BPoint(motion.x, motion.y);
-			event.screenWhere = BPoint(motion.x_root, motion.y_root);
+			event.screen_where = BPoint(motion.x_root, motion.y_root);
 			event.buttons = HeldButtons(motion.state);
 			event.modifiers = TranslateModifiers(motion.state);
 			event.when = bigtime_t(motion.time) * 1000;
@@ -174,10 +175,10 @@ bool X11Connection::_Translate(XEvent& xevent, DisplayEvent& event)
 			const XCrossingEvent& crossing = xevent.xcrossing;
 			if (crossing.mode != NotifyNormal)
 				return false;
-			event.type = xevent.type == EnterNotify ? DisplayEvent::kMouseEntered
-				: DisplayEvent::kMouseExited;
+			event.type = xevent.type == EnterNotify ? BE_DISPLAY_MOUSE_ENTERED
+				: BE_DISPLAY_MOUSE_EXITED;
 			event.where = BPoint(crossing.x, crossing.y);
-			event.screenWhere = BPoint(crossing.x_root, crossing.y_root);
+			event.screen_where = BPoint(crossing.x_root, crossing.y_root);
 			event.buttons = HeldButtons(crossing.state);
 			event.when = bigtime_t(crossing.time) * 1000;
 			return true;
@@ -189,7 +190,7 @@ bool X11Connection::_Translate(XEvent& xevent, DisplayEvent& event)
 			window->Reparented(xevent.xreparent.parent);
 			return false;
 		case ConfigureNotify:
-			event.type = DisplayEvent::kFrameChanged;
+			event.type = BE_DISPLAY_FRAME_CHANGED;
 			return window->FrameReported(xevent.xconfigure, &event.rect);
 		case FocusIn:
 		case FocusOut:
@@ -198,14 +199,14 @@ bool X11Connection::_Translate(XEvent& xevent, DisplayEvent& event)
 			if (xevent.xfocus.detail == NotifyPointer || xevent.xfocus.mode == NotifyGrab
 				|| xevent.xfocus.mode == NotifyUngrab)
 				return false;
-			event.type = xevent.type == FocusIn ? DisplayEvent::kActivated
-				: DisplayEvent::kDeactivated;
+			event.type = xevent.type == FocusIn ? BE_DISPLAY_ACTIVATED
+				: BE_DISPLAY_DEACTIVATED;
 			return true;
 		case ClientMessage:
 			if (xevent.xclient.message_type != fAtoms.WM_PROTOCOLS
 				|| Atom(xevent.xclient.data.l[0]) != fAtoms.WM_DELETE_WINDOW)
 				return false;
-			event.type = DisplayEvent::kCloseRequested;
+			event.type = BE_DISPLAY_CLOSE_REQUESTED;
 			return true;
 		default:
 			return false;

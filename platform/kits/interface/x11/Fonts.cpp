@@ -140,18 +140,19 @@ cairo_scaled_font_t* MakeScaledFont(const Face& face, float size)
 
 } // namespace
 
-cairo_scaled_font_t* ScaledFont(const FontDescription& font)
+cairo_scaled_font_t* ScaledFont(const be_display_font& font)
 {
 	static auto& fonts = *new std::map<std::tuple<std::string, bool, float>, cairo_scaled_font_t*>;
 	std::lock_guard<std::mutex> lock(sFontLock);
-	auto key = std::make_tuple(font.family, font.bold, font.size);
+	std::string family = font.family != nullptr ? font.family : "";
+	auto key = std::make_tuple(family, font.bold, font.size);
 	auto found = fonts.find(key);
 	if (found != fonts.end())
 		return found->second;
-	return fonts[key] = MakeScaledFont(CachedFace(font.family, font.bold), font.size);
+	return fonts[key] = MakeScaledFont(CachedFace(family, font.bold), font.size);
 }
 
-void WarmFont(const FontDescription& font)
+void WarmFont(const be_display_font& font)
 {
 	char printable[0x7f - 0x20];
 	for (int i = 0; i < int(sizeof(printable)) - 1; i++)
@@ -166,18 +167,18 @@ void WarmFont(const FontDescription& font)
 	cairo_surface_destroy(scratch);
 }
 
-float MeasureString(const FontDescription& font, const char* utf8)
+float MeasureString(const be_display_font& font, const char* utf8)
 {
 	cairo_text_extents_t extents;
 	cairo_scaled_font_text_extents(ScaledFont(font), utf8, &extents);
 	return float(extents.x_advance);
 }
 
-FontMetrics MeasureFont(const FontDescription& font)
+be_display_font_metrics MeasureFont(const be_display_font& font)
 {
 	cairo_font_extents_t extents;
 	cairo_scaled_font_extents(ScaledFont(font), &extents);
-	FontMetrics metrics;
+	be_display_font_metrics metrics;
 	metrics.ascent = float(extents.ascent);
 	metrics.descent = float(extents.descent);
 	metrics.leading = float(extents.height - extents.ascent - extents.descent);

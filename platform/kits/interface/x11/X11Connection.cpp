@@ -46,7 +46,7 @@ int X11Connection::FileDescriptor() const
 	return ConnectionNumber(fDisplay);
 }
 
-bool X11Connection::NextEvent(DisplayEvent& event)
+bool X11Connection::NextEvent(be_display_event& event)
 {
 	fDragSource.CheckTimeout();
 	while (XPending(fDisplay) > 0) {
@@ -64,7 +64,7 @@ bool X11Connection::NextEvent(DisplayEvent& event)
 				return true;
 			continue;
 		}
-		event = DisplayEvent();
+		event = be_display_event{};
 		if (_Translate(xevent, event))
 			return true;
 	}
@@ -86,21 +86,16 @@ void X11Connection::Sync()
 	XSync(fDisplay, False);
 }
 
-std::unique_ptr<DisplayWindow> X11Connection::CreateWindow(const WindowSpec& spec)
+void X11Connection::SetDropAcceptor(be_display_drop_acceptor acceptor, void* cookie)
 {
-	return std::make_unique<X11Window>(*this, spec);
+	fDropTarget.SetAcceptor(acceptor, cookie);
 }
 
-void X11Connection::SetDropAcceptor(DropAcceptor acceptor)
-{
-	fDropTarget.SetAcceptor(std::move(acceptor));
-}
-
-status_t X11Connection::StartDrag(WindowId window, const DragData& data)
+status_t X11Connection::StartDrag(uint64 window, const be_display_drag& drag)
 {
 	if (Find(Window(window)) == nullptr)
 		return B_BAD_VALUE;
-	return fDragSource.Start(Window(window), data);
+	return fDragSource.Start(Window(window), drag);
 }
 
 bool X11Connection::IsDragging() const

@@ -3,7 +3,7 @@
 #ifndef BE_INTERFACE_X11_CONNECTION_H
 #define BE_INTERFACE_X11_CONNECTION_H
 
-#include "interface/DisplayBackend.h"
+#include "interface/DisplayDriver.h"
 #include "interface/x11/Atoms.h"
 #include "interface/x11/XdndSource.h"
 #include "interface/x11/XdndTarget.h"
@@ -14,14 +14,15 @@
 
 namespace be::interface::x11 {
 
+class X11Connection;
 class X11Window;
 
 // Xlib's connection to the display DISPLAY names, or null; the process-wide
 // setup (threads, error handler) is done before the first.
 Display* OpenXDisplay();
 
-// The display backend's functions of these names (Display.cpp).
-std::unique_ptr<DisplayConnection> OpenConnection(status_t* status);
+// The table's display-wide functions (Display.cpp).
+X11Connection* OpenConnection(status_t* status);
 status_t QueryScreen(BRect* frame, int32* depth);
 status_t RingBell();
 
@@ -38,10 +39,13 @@ private:
 	int32 fClicks = 0;
 };
 
-class X11Connection : public DisplayConnection {
+// What the table's connection handle stands for.
+class X11Connection {
 public:
 	explicit X11Connection(Display* display);
-	~X11Connection() override;
+	~X11Connection();
+	X11Connection(const X11Connection&) = delete;
+	X11Connection& operator=(const X11Connection&) = delete;
 
 	Display* GetDisplay() const { return fDisplay; }
 	const Atoms& GetAtoms() const { return fAtoms; }
@@ -54,23 +58,22 @@ public:
 	// others as up.
 	void TakeHeldKeys();
 
-	int FileDescriptor() const override;
-	bool NextEvent(DisplayEvent& event) override;
-	int PollTimeout() const override;
-	void Flush() override;
-	void Sync() override;
-	status_t QueryPointer(BPoint* screenWhere, uint32* buttons) override;
-	std::unique_ptr<DisplayWindow> CreateWindow(const WindowSpec& spec) override;
-	void SetDropAcceptor(DropAcceptor acceptor) override;
-	status_t StartDrag(WindowId window, const DragData& data) override;
-	bool IsDragging() const override;
+	int FileDescriptor() const;
+	bool NextEvent(be_display_event& event);
+	int PollTimeout() const;
+	void Flush();
+	void Sync();
+	status_t QueryPointer(BPoint* screenWhere, uint32* buttons);
+	void SetDropAcceptor(be_display_drop_acceptor acceptor, void* cookie);
+	status_t StartDrag(uint64 window, const be_display_drag& drag);
+	bool IsDragging() const;
 
 private:
-	// Events.cpp: from an X event to a DisplayEvent, false when the event
-	// means nothing to the kit.
-	bool _Translate(XEvent& xevent, DisplayEvent& event);
-	bool _TranslateButton(XButtonEvent& button, DisplayEvent& event);
-	bool _TranslateKey(XKeyEvent& key, DisplayEvent& event);
+	// Events.cpp: from an X event to the table's event, false when the
+	// event means nothing to the kit.
+	bool _Translate(XEvent& xevent, be_display_event& event);
+	bool _TranslateButton(XButtonEvent& button, be_display_event& event);
+	bool _TranslateKey(XKeyEvent& key, be_display_event& event);
 
 	Display* fDisplay;
 	Atoms fAtoms;

@@ -64,14 +64,18 @@ XImage BufferImage(cairo_surface_t* surface, int depth)
 	return image;
 }
 
-bool IsAscii(const std::string& text)
+bool IsAscii(const char* text)
 {
-	return std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
+	for (; *text != '\0'; text++) {
+		if ((unsigned char)*text >= 0x80)
+			return false;
+	}
+	return true;
 }
 
 } // namespace
 
-X11Window::X11Window(X11Connection& connection, const WindowSpec& spec)
+X11Window::X11Window(X11Connection& connection, const be_display_window_spec& spec)
 	:
 	fConnection(connection),
 	fDisplay(connection.GetDisplay()),
@@ -84,7 +88,7 @@ X11Window::X11Window(X11Connection& connection, const WindowSpec& spec)
 	attributes.background_pixmap = None;
 	attributes.bit_gravity = NorthWestGravity;
 	attributes.event_mask = kEventMask;
-	attributes.override_redirect = spec.kind == WindowSpec::kPopUp;
+	attributes.override_redirect = spec.kind == BE_DISPLAY_WINDOW_POP_UP;
 	fWindow = XCreateWindow(fDisplay, DefaultRootWindow(fDisplay), int(spec.frame.left),
 		int(spec.frame.top), fWidth, fHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
 		CWBackPixmap | CWBitGravity | CWEventMask | CWOverrideRedirect, &attributes);
@@ -92,7 +96,7 @@ X11Window::X11Window(X11Connection& connection, const WindowSpec& spec)
 	XSetGraphicsExposures(fDisplay, fCopyContext, False);
 	_ResizeBuffer(fWidth, fHeight);
 	_SetWindowManagerHints(spec);
-	SetTitle(spec.title);
+	SetTitle(spec.title != nullptr ? spec.title : "");
 	fConnection.Register(this);
 }
 
@@ -113,7 +117,7 @@ void X11Window::_SetAtomList(Atom property, const Atom* atoms, int count)
 		reinterpret_cast<const unsigned char*>(atoms), count);
 }
 
-void X11Window::_SetWindowManagerHints(const WindowSpec& spec)
+void X11Window::_SetWindowManagerHints(const be_display_window_spec& spec)
 {
 	const Atoms& atoms = fConnection.GetAtoms();
 
@@ -132,7 +136,8 @@ void X11Window::_SetWindowManagerHints(const WindowSpec& spec)
 	XFree(size);
 
 	// The instance is the signature's subtype, the class the whole signature.
-	std::string signature = spec.signature.empty() ? "application/x-vnd.Be-unknown" : spec.signature;
+	std::string signature = spec.signature != nullptr && spec.signature[0] != '\0'
+		? spec.signature : "application/x-vnd.Be-unknown";
 	std::string instance = signature.substr(signature.find('/') + 1);
 	XClassHint classHint = { instance.data(), signature.data() };
 	XSetClassHint(fDisplay, fWindow, &classHint);
@@ -156,25 +161,25 @@ void X11Window::_SetWindowManagerHints(const WindowSpec& spec)
 	Atom states[2];
 	int stateCount = 0;
 	switch (spec.kind) {
-		case WindowSpec::kModal:
+		case BE_DISPLAY_WINDOW_MODAL:
 			type = atoms._NET_WM_WINDOW_TYPE_DIALOG;
 			states[stateCount++] = atoms._NET_WM_STATE_MODAL;
 			break;
-		case WindowSpec::kFloating:
+		case BE_DISPLAY_WINDOW_FLOATING:
 			type = atoms._NET_WM_WINDOW_TYPE_UTILITY;
 			break;
-		case WindowSpec::kPopUp:
+		case BE_DISPLAY_WINDOW_POP_UP:
 			type = atoms._NET_WM_WINDOW_TYPE_POPUP_MENU;
 			break;
-		case WindowSpec::kNormal:
+		default:
 			break;
 	}
-	if (spec.keepAbove)
+	if (spec.keep_above)
 		states[stateCount++] = atoms._NET_WM_STATE_ABOVE;
 	_SetAtomList(atoms._NET_WM_WINDOW_TYPE, &type, 1);
 	if (stateCount > 0)
 		_SetAtomList(atoms._NET_WM_STATE, states, stateCount);
-	if (spec.owner != 0 && (spec.kind == WindowSpec::kModal || spec.kind == WindowSpec::kFloating))
+	if (spec.owner != 0 && (spec.kind == BE_DISPLAY_WINDOW_MODAL || spec.kind == BE_DISPLAY_WINDOW_FLOATING))
 		XSetTransientForHint(fDisplay, fWindow, Window(spec.owner));
 }
 
@@ -246,15 +251,16 @@ void X11Window::ResizeTo(float width, float height)
 	XFlush(fDisplay);
 }
 
-void X11Window::SetTitle(const std::string& utf8)
+void X11Window::SetTitle(const char* utf8)
 {
 	const Atoms& atoms = fConnection.GetAtoms();
-	const unsigned char* bytes = reinterpret_cast<const unsigned char*>(utf8.c_str());
+	const unsigned char* bytes = reinterpret_cast<const unsigned char*>(utf8);
+	int length = int(strlen(utf8));
 	XChangeProperty(fDisplay, fWindow, atoms._NET_WM_NAME, atoms.UTF8_STRING, 8,
-		PropModeReplace, bytes, int(utf8.size()));
+		PropModeReplace, bytes, length);
 	// WM_NAME for older window managers: STRING when it is plain ASCII.
 	XChangeProperty(fDisplay, fWindow, XA_WM_NAME, IsAscii(utf8) ? XA_STRING : atoms.UTF8_STRING,
-		8, PropModeReplace, bytes, int(utf8.size()));
+		8, PropModeReplace, bytes, length);
 	XFlush(fDisplay);
 }
 
@@ -296,11 +302,6 @@ void X11Window::Flush(BRect rect)
 	XPutImage(fDisplay, fMirror, fCopyContext, &image, left, top, left, top, width, height);
 	XCopyArea(fDisplay, fMirror, fWindow, fCopyContext, left, top, width, height, left, top);
 	XFlush(fDisplay);
-}
-
-void X11Window::FlushAll()
-{
-	Flush(BRect(0, 0, fWidth - 1, fHeight - 1));
 }
 
 status_t X11Window::GrabInput()

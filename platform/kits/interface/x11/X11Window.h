@@ -8,7 +8,7 @@
 #ifndef BE_INTERFACE_X11_WINDOW_H
 #define BE_INTERFACE_X11_WINDOW_H
 
-#include "interface/DisplayBackend.h"
+#include "interface/DisplayDriver.h"
 #include "interface/x11/CairoPainter.h"
 
 #include <X11/Xlib.h>
@@ -18,30 +18,33 @@ namespace be::interface::x11 {
 
 class X11Connection;
 
-class X11Window : public DisplayWindow {
+// What the table's window handle stands for.
+class X11Window {
 public:
-	X11Window(X11Connection& connection, const WindowSpec& spec);
-	~X11Window() override;
+	X11Window(X11Connection& connection, const be_display_window_spec& spec);
+	~X11Window();
+	X11Window(const X11Window&) = delete;
+	X11Window& operator=(const X11Window&) = delete;
 
-	WindowId Id() const override { return fWindow; }
-	void Show() override;
-	void Hide() override;
-	void MoveTo(BPoint screenPoint) override;
-	void ResizeTo(float width, float height) override;
-	void SetTitle(const std::string& utf8) override;
-	BRect Frame() override;
-	Painter& GetPainter() override { return fPainter; }
-	void Flush(BRect rect) override;
-	void FlushAll() override;
-	status_t GrabInput() override;
-	void ReleaseInput() override;
+	uint64 Id() const { return fWindow; }
+	void Show();
+	void Hide();
+	void MoveTo(BPoint screenPoint);
+	void ResizeTo(float width, float height);
+	void SetTitle(const char* utf8);
+	BRect Frame();
+	CairoPainter& GetPainter() { return fPainter; }
+	// Clipped to the window.
+	void Flush(BRect rect);
+	status_t GrabInput();
+	void ReleaseInput();
 
 	// The server moved or resized the window; true when the frame changed.
 	bool FrameReported(const XConfigureEvent& configure, BRect* frame);
 	void Reparented(Window parent) { fParent = parent; }
 
 private:
-	void _SetWindowManagerHints(const WindowSpec& spec);
+	void _SetWindowManagerHints(const be_display_window_spec& spec);
 	void _SetAtomList(Atom property, const Atom* atoms, int count);
 	void _ResizeBuffer(int width, int height);
 	void _ResizeMirror(int width, int height);

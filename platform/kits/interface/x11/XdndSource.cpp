@@ -1,6 +1,6 @@
 #include "interface/x11/XdndSource.h"
 
-#include "interface/UriList.h"
+#include "interface/x11/UriList.h"
 #include "interface/x11/Atoms.h"
 
 #include <X11/Xatom.h>
@@ -23,7 +23,7 @@ XdndSource::XdndSource(Display* display, const Atoms& atoms)
 {
 }
 
-status_t XdndSource::Start(Window window, const DragData& data)
+status_t XdndSource::Start(Window window, const be_display_drag& data)
 {
 	if (fState != kIdle)
 		return B_BUSY;
@@ -33,8 +33,8 @@ status_t XdndSource::Start(Window window, const DragData& data)
 		return B_ERROR;
 	XSetSelectionOwner(fDisplay, fAtoms.XdndSelection, window, CurrentTime);
 	fWindow = window;
-	fUriList = FormatUriList(data.paths);
-	fMessage = data.message;
+	fUriList = FormatUriList(std::vector<std::string>(data.paths, data.paths + data.path_count));
+	fMessage = data.message_size > 0 ? std::string(data.message, data.message_size) : "";
 	fTarget = Target();
 	fWaitingForStatus = fPositionPending = fAccepted = fReleased = false;
 	fState = kDragging;

@@ -4,7 +4,7 @@
 #ifndef BE_INTERFACE_X11_XDND_SOURCE_H
 #define BE_INTERFACE_X11_XDND_SOURCE_H
 
-#include "interface/DisplayBackend.h"
+#include "interface/DisplayDriver.h"
 
 #include <X11/Xlib.h>
 
@@ -19,7 +19,7 @@ class XdndSource {
 public:
 	XdndSource(Display* display, const Atoms& atoms);
 
-	status_t Start(Window window, const DragData& data);
+	status_t Start(Window window, const be_display_drag& data);
 	bool IsActive() const { return fState != kIdle; }
 
 	// Sees every event; true when it was the protocol's and no one else's.

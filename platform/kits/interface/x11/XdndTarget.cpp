@@ -1,6 +1,6 @@
 #include "interface/x11/XdndTarget.h"
 
-#include "interface/UriList.h"
+#include "interface/x11/UriList.h"
 #include "interface/x11/Atoms.h"
 
 #include <X11/Xatom.h>
@@ -49,7 +49,7 @@ void XdndTarget::Advertise(Window window)
 		reinterpret_cast<unsigned char*>(&version), 1);
 }
 
-bool XdndTarget::Handle(XEvent& xevent, DisplayEvent& event, bool* dropped)
+bool XdndTarget::Handle(XEvent& xevent, be_display_event& event, bool* dropped)
 {
 	*dropped = false;
 	if (xevent.type == SelectionNotify && xevent.xselection.selection == fAtoms.XdndSelection) {
@@ -123,7 +123,8 @@ void XdndTarget::_Position(const XClientMessageEvent& message)
 		&child);
 	fScreenWhere = BPoint(rootX, rootY);
 	fWhere = BPoint(x, y);
-	fAccepted = fType != None && (!fAcceptor || fAcceptor(fWindow, fWhere));
+	fAccepted = fType != None
+		&& (fAcceptor == nullptr || fAcceptor(fAcceptorCookie, fWindow, fWhere));
 	// Bit 1: keep sending positions, the answer depends on the point.
 	_SendToSource(fAtoms.XdndStatus, (fAccepted ? 1 : 0) | 2,
 		fAccepted ? long(fAtoms.XdndActionCopy) : None);
@@ -143,7 +144,7 @@ void XdndTarget::_Drop(const XClientMessageEvent& message)
 	XFlush(fDisplay);
 }
 
-bool XdndTarget::_SelectionArrived(const XSelectionEvent& selection, DisplayEvent& event)
+bool XdndTarget::_SelectionArrived(const XSelectionEvent& selection, be_display_event& event)
 {
 	if (fSource == None || selection.requestor != fWindow)
 		return false;
@@ -164,7 +165,7 @@ bool XdndTarget::_SelectionArrived(const XSelectionEvent& selection, DisplayEven
 	return _Complete(event);
 }
 
-bool XdndTarget::_ChunkArrived(const XPropertyEvent& property, DisplayEvent& event)
+bool XdndTarget::_ChunkArrived(const XPropertyEvent& property, be_display_event& event)
 {
 	if (property.state != PropertyNewValue)
 		return false;
@@ -180,17 +181,27 @@ bool XdndTarget::_ChunkArrived(const XPropertyEvent& property, DisplayEvent& eve
 	return _Complete(event);
 }
 
-bool XdndTarget::_Complete(DisplayEvent& event)
+bool XdndTarget::_Complete(be_display_event& event)
 {
-	event = DisplayEvent();
-	event.type = DisplayEvent::kDrop;
+	event = be_display_event{};
+	event.type = BE_DISPLAY_DROP;
 	event.window = fWindow;
 	event.where = fWhere;
-	event.screenWhere = fScreenWhere;
-	if (fType == fAtoms.uriList)
-		event.paths = ParseUriList(fData, HostName());
-	else
-		event.message = fData;
+	event.screen_where = fScreenWhere;
+	fDroppedPaths.clear();
+	fDroppedPathList.clear();
+	fDroppedMessage.clear();
+	if (fType == fAtoms.uriList) {
+		fDroppedPaths = ParseUriList(fData, HostName());
+		for (const std::string& path : fDroppedPaths)
+			fDroppedPathList.push_back(path.c_str());
+		event.paths = fDroppedPathList.data();
+		event.path_count = int32(fDroppedPathList.size());
+	} else {
+		fDroppedMessage = fData;
+		event.message = fDroppedMessage.data();
+		event.message_size = fDroppedMessage.size();
+	}
 	_SendToSource(fAtoms.XdndFinished, 1, long(fAtoms.XdndActionCopy));
 	_Reset();
 	return true;

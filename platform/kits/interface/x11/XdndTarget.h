@@ -5,7 +5,7 @@
 #ifndef BE_INTERFACE_X11_XDND_TARGET_H
 #define BE_INTERFACE_X11_XDND_TARGET_H
 
-#include "interface/DisplayBackend.h"
+#include "interface/DisplayDriver.h"
 
 #include <X11/Xlib.h>
 
@@ -22,25 +22,31 @@ public:
 
 	// Marks a new top-level window as a drop target.
 	void Advertise(Window window);
-	void SetAcceptor(DropAcceptor acceptor) { fAcceptor = std::move(acceptor); }
+	void SetAcceptor(be_display_drop_acceptor acceptor, void* cookie)
+	{
+		fAcceptor = acceptor;
+		fAcceptorCookie = cookie;
+	}
 
 	// Takes the events of the protocol; true when the event was one, and
-	// *dropped then tells whether `event` holds a finished drop.
-	bool Handle(XEvent& xevent, DisplayEvent& event, bool* dropped);
+	// *dropped then tells whether `event` holds a finished drop, whose
+	// data stay until the next drop.
+	bool Handle(XEvent& xevent, be_display_event& event, bool* dropped);
 
 private:
 	void _Enter(const XClientMessageEvent& message);
 	void _Position(const XClientMessageEvent& message);
 	void _Drop(const XClientMessageEvent& message);
-	bool _SelectionArrived(const XSelectionEvent& selection, DisplayEvent& event);
-	bool _ChunkArrived(const XPropertyEvent& property, DisplayEvent& event);
-	bool _Complete(DisplayEvent& event);
+	bool _SelectionArrived(const XSelectionEvent& selection, be_display_event& event);
+	bool _ChunkArrived(const XPropertyEvent& property, be_display_event& event);
+	bool _Complete(be_display_event& event);
 	void _SendToSource(Atom type, long data1, long data4);
 	void _Reset();
 
 	Display* fDisplay;
 	const Atoms& fAtoms;
-	DropAcceptor fAcceptor;
+	be_display_drop_acceptor fAcceptor = nullptr;
+	void* fAcceptorCookie = nullptr;
 
 	Window fSource = None;
 	Window fWindow = None;     // ours, under the pointer
@@ -50,6 +56,11 @@ private:
 	BPoint fWhere;
 	bool fIncremental = false;
 	std::string fData;
+
+	// What the last finished drop handed out.
+	std::vector<std::string> fDroppedPaths;
+	std::vector<const char*> fDroppedPathList;
+	std::string fDroppedMessage;
 };
 
 } // namespace be::interface::x11

@@ -1,10 +1,10 @@
-#include "interface/UriList.h"
+#include "interface/x11/UriList.h"
 
 #include <strings.h>
 
 #include <optional>
 
-namespace be::interface {
+namespace be::interface::x11 {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::string FormatUriList(const std::vector<std::string>& paths)
 	return list;
 }
 
-} // namespace be::interface
+} // namespace be::interface::x11
