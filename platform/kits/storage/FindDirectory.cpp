@@ -32,7 +32,7 @@
 #include <Path.h>
 #include <Volume.h>
 
-#include "storage/MountTable.h"
+#include "storage/TrashLocation.h"
 #include "storage/UserFolders.h"
 
 #include <dlfcn.h>
@@ -152,19 +152,18 @@ std::string system_config_folder()
 	return "/etc/xdg";
 }
 
-std::string home_trash()
+std::string home_trash_files()
 {
-	return xdg_folder("XDG_DATA_HOME", ".local/share") + "/Trash/files";
+	return be::storage::home_trash() + "/files";
 }
 
-// Another volume's trash, as the freedesktop trash places it (method 2).
+// Another volume's trash, where move_to_trash puts that volume's entries.
 std::string volume_trash(dev_t volume)
 {
-	Mount mount;
-	if (!find_mount(volume, &mount))
-		return home_trash();
-	std::string top = mount.point == "/" ? "" : mount.point;
-	return top + "/.Trash-" + std::to_string(getuid()) + "/files";
+	TrashFolder trash;
+	if (trash_for(volume, "", false, &trash) != B_OK)
+		return home_trash_files();
+	return trash.path + "/files";
 }
 
 std::string base_folder(Base base, dev_t volume, bool bootVolume)
@@ -176,7 +175,7 @@ std::string base_folder(Base base, dev_t volume, bool bootVolume)
 		case kConfigHome: return xdg_folder("XDG_CONFIG_HOME", ".config");
 		case kDataHome: return xdg_folder("XDG_DATA_HOME", ".local/share");
 		case kDesktop: return desktop_folder();
-		case kTrash: return bootVolume ? home_trash() : volume_trash(volume);
+		case kTrash: return bootVolume ? home_trash_files() : volume_trash(volume);
 		case kSystemConfig: return system_config_folder();
 		case kAbsolute: return "";
 	}

@@ -1,0 +1,23 @@
+// The pieces of a freedesktop.org trash entry: the .trashinfo text and the
+// names an entry may take in the trash.
+#ifndef STORAGE_TRASH_INFO_H
+#define STORAGE_TRASH_INFO_H
+
+#include <ctime>
+#include <string>
+
+namespace be::storage {
+
+// "[Trash Info]", Path= (the bytes of originalPath URL-escaped) and
+// DeletionDate= (local time, YYYY-MM-DDThh:mm:ss).
+std::string trash_info_text(const std::string& originalPath, time_t deletedAt);
+
+// The name of the entry in the trash on the attempt-th try (from 1):
+// the name itself, then "name.2.ext", "name.3.ext" ... (the number before
+// the first dot that is not the leading one), shortened where needed so
+// that the name with ".trashinfo" still fits a file name.
+std::string trash_entry_name(const std::string& name, int attempt);
+
+} // namespace be::storage
+
+#endif
