@@ -187,8 +187,10 @@ status_t Nookwrangler::ShapeRef(entry_ref* ref, const char* template_name)
 
 	if (do_open == 1 || (do_open == 3 && was_open)) {
 		BString command = TrackerCommand(original_path.Path());
-		command << " &";
-		system(command.String());
+		if (command.Length() > 0) {
+			command << " &";
+			system(command.String());
+		}
 		WaitForOpeningFolder(&new_ref);
 		if (do_clean_up)
 			CleanUpWindow(&new_ref);
