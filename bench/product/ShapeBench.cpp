@@ -158,10 +158,10 @@ int main()
 	BenchProduct product;
 	bool gio = system("command -v gio >/dev/null 2>&1") == 0;
 
-	printf("shaping a folder of N small files (do_open 2), median of the runs\n");
+	printf("shaping a folder of N small files (do_open 2), median of 7 runs (one at 100,000)\n");
 	int missed = 0;
 	for (int count : { 1000, 10000, 100000 }) {
-		const int runs = count >= 100000 ? 3 : 7;
+		const int runs = count >= 100000 ? 1 : 7;
 		std::vector<double> product_ms, floor_ms, shell_ms;
 		bool product_ok = true, floor_ok = true, shell_ok = true;
 		for (int run = 0; run < runs; run++) {

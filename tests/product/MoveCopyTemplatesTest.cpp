@@ -23,13 +23,7 @@ enum { kCancel = 0, kMove = 1, kCopy = 2 };
 
 std::string Quoted(const std::string& path)
 {
-	std::string quoted = "\"";
-	for (char c : path) {
-		if (c == '\\' || c == '"' || c == '$' || c == '`')
-			quoted += '\\';
-		quoted += c;
-	}
-	return quoted + "\"";
+	return Nookwrangler::QuotedPath(path.c_str()).String();
 }
 
 struct Added {
