@@ -1,5 +1,5 @@
 // find_directory: every kind the product checks, read from the environment
-// at call time, created only when asked.
+// at call time, created only when asked, but for the user's base folders.
 #include <Directory.h>
 #include <Entry.h>
 #include <FindDirectory.h>
@@ -146,10 +146,12 @@ TEST_F(FindDirectoryTest, DesktopComesFromUserDirs)
 
 TEST_F(FindDirectoryTest, CreatesOnlyWhenAsked)
 {
-	std::string settings = Find(B_USER_SETTINGS_DIRECTORY);
 	std::string trash = Find(B_TRASH_DIRECTORY);
-	EXPECT_FALSE(Exists(settings));
-	EXPECT_FALSE(Exists(trash)) << "asking creates nothing";
+	std::string fonts = Find(B_USER_FONTS_DIRECTORY);
+	std::string boot = Find(B_USER_BOOT_DIRECTORY);
+	std::string desktop = Find(B_DESKTOP_DIRECTORY);
+	for (const std::string& folder : {trash, fonts, boot, desktop})
+		EXPECT_FALSE(Exists(folder)) << folder << ": asking creates nothing";
 
 	BPath path;
 	ASSERT_EQ(B_OK, find_directory(B_TRASH_DIRECTORY, &path, true));
@@ -159,6 +161,45 @@ TEST_F(FindDirectoryTest, CreatesOnlyWhenAsked)
 	EXPECT_EQ(0700u, st.st_mode & 0777);
 	ASSERT_EQ(0, stat((fHome + "/data/Trash").c_str(), &st));
 	EXPECT_EQ(0700u, st.st_mode & 0777) << "the parents made are private too";
+}
+
+// As on BeOS, the user's settings, config and add-ons folders are always
+// there: a new account on Linux has no ~/.config until some program makes
+// it, and a program must not fail to save its settings for that.
+TEST_F(FindDirectoryTest, TheUsersBaseFoldersAlwaysExist)
+{
+	unsetenv("XDG_CONFIG_HOME");
+	unsetenv("XDG_DATA_HOME");
+	ASSERT_FALSE(Exists(fHome + "/.config"));
+	const struct {
+		directory_which which;
+		std::string path;
+	} cases[] = {
+		{B_USER_SETTINGS_DIRECTORY, fHome + "/.config"},
+		{B_USER_CONFIG_DIRECTORY, fHome + "/.config"},
+		{B_USER_ADDONS_DIRECTORY, fHome + "/.local/share/be/add-ons"},
+	};
+	for (const auto& c : cases) {
+		EXPECT_EQ(c.path, Find(c.which));
+		for (std::string folder = c.path; folder != fHome; folder.erase(folder.rfind('/'))) {
+			struct stat st;
+			ASSERT_EQ(0, stat(folder.c_str(), &st)) << folder;
+			EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+			EXPECT_EQ(0700u, st.st_mode & 07777) << folder << " is made for its user alone";
+		}
+	}
+	EXPECT_FALSE(Exists(fHome + "/.config/autostart")) << "only the base folders";
+	EXPECT_FALSE(Exists(fHome + "/.local/share/fonts"));
+
+	ASSERT_EQ(0, chmod((fHome + "/.config").c_str(), 0755));
+	Find(B_USER_SETTINGS_DIRECTORY);
+	struct stat st;
+	ASSERT_EQ(0, stat((fHome + "/.config").c_str(), &st));
+	EXPECT_EQ(0755u, st.st_mode & 07777) << "a folder that exists keeps its mode";
+
+	// A home where nothing can be made still gives the paths.
+	setenv("HOME", "/proc/no-such-home", 1);
+	EXPECT_EQ("/proc/no-such-home/.config", Find(B_USER_SETTINGS_DIRECTORY));
 }
 
 TEST_F(FindDirectoryTest, PlatformFoldersLieBesideLibbe)

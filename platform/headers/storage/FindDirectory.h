@@ -73,7 +73,9 @@ status_t find_directory(directory_which which, dev_t volume, bool createIt,
 class BPath;
 class BVolume;
 
-// The folder is made (with any missing parents) only when createIt is set.
+// The folder is made (with any missing parents) only when createIt is set,
+// but for the user's base folders (B_USER_SETTINGS_DIRECTORY,
+// B_USER_CONFIG_DIRECTORY, B_USER_ADDONS_DIRECTORY), which always exist.
 status_t find_directory(directory_which which, BPath* path, bool createIt = false,
 	BVolume* volume = NULL);
 #endif

@@ -17,6 +17,12 @@
 // | B_PREFERENCES_DIRECTORY | as B_BEOS_PREFERENCES_DIRECTORY |
 // | B_UTILITIES_DIRECTORY | <prefix>/utilities |
 //
+// The user's base folders (settings, config, add-ons, and the data folder
+// above the add-ons) always exist, as they do on BeOS: a new Linux account
+// has no ~/.config until some program makes it, so they are made, 0700 as
+// the XDG conventions ask, whenever they are asked for. A home where they
+// cannot be made still gives their paths.
+//
 // Settings and config share $XDG_CONFIG_HOME: on Linux that folder is
 // where every program keeps its settings, each in a folder of its own, so
 // settings written under B_USER_SETTINGS_DIRECTORY sit where users and
@@ -65,6 +71,7 @@ struct Folder {
 	Base base;
 	const char* path;  // below the base, or the absolute path
 	bool personal;     // made 0700 when asked to create it
+	bool always = false;  // made whenever it is asked for
 };
 
 const Folder kFolders[] = {
@@ -102,12 +109,12 @@ const Folder kFolders[] = {
 	{B_COMMON_VAR_DIRECTORY, kAbsolute, "/var", false},
 
 	{B_USER_DIRECTORY, kHome, "", true},
-	{B_USER_CONFIG_DIRECTORY, kConfigHome, "", true},
-	{B_USER_ADDONS_DIRECTORY, kDataHome, "be/add-ons", true},
+	{B_USER_CONFIG_DIRECTORY, kConfigHome, "", true, true},
+	{B_USER_ADDONS_DIRECTORY, kDataHome, "be/add-ons", true, true},
 	{B_USER_BOOT_DIRECTORY, kConfigHome, "autostart", true},
 	{B_USER_FONTS_DIRECTORY, kDataHome, "fonts", true},
 	{B_USER_LIB_DIRECTORY, kHome, ".local/lib", true},
-	{B_USER_SETTINGS_DIRECTORY, kConfigHome, "", true},
+	{B_USER_SETTINGS_DIRECTORY, kConfigHome, "", true, true},
 	{B_USER_DESKBAR_DIRECTORY, kDataHome, "applications", true},
 
 	{B_APPS_DIRECTORY, kAbsolute, "/opt", false},
@@ -211,9 +218,9 @@ extern "C" status_t find_directory(directory_which which, dev_t volume, bool cre
 		std::string path = folder_path(folder, volume);
 		if (path.size() >= size_t(pathLength))
 			return B_NAME_TOO_LONG;
-		if (createIt) {
+		if (createIt || folder.always) {
 			status_t status = create_directory(path.c_str(), folder.personal ? 0700 : 0755);
-			if (status != B_OK)
+			if (status != B_OK && createIt)
 				return status;
 		}
 		memcpy(returnedPath, path.c_str(), path.size() + 1);
