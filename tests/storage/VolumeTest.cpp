@@ -12,10 +12,18 @@
 #include "ScratchHome.h"
 #include "StorageTestSupport.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
 
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace storage_test;
 
@@ -82,6 +90,61 @@ TEST(VolumeTest, BootVolumeHoldsHomeAndKeepsAttributes)
 	EXPECT_EQ(B_BAD_VALUE, none.GetRootDirectory(&dir));
 }
 
+std::string FileSystemType(const std::string& path)
+{
+	std::string command = "findmnt -n -o FSTYPE -T '" + path + "' 2>/dev/null";
+	FILE* pipe = popen(command.c_str(), "r");
+	char line[256] = {};
+	if (pipe == NULL)
+		return "";
+	if (fgets(line, sizeof(line), pipe) == NULL)
+		line[0] = '\0';
+	pclose(pipe);
+	std::string type = line;
+	while (!type.empty() && isspace(static_cast<unsigned char>(type.back())))
+		type.pop_back();
+	return type;
+}
+
+// sysfs answers the probe as a volume with attributes would (ENODATA),
+// yet takes none: the kernel's own file systems are known by their type.
+TEST(VolumeTest, PseudoFileSystemsKeepNoAttributes)
+{
+	std::vector<std::string> folders = {"/proc", "/sys", "/sys/class", "/proc/self"};
+	for (const char* path : {"/dev", "/dev/pts", "/sys/fs/cgroup", "/sys/kernel/debug"}) {
+		std::string type = FileSystemType(path);
+		if (type == "devtmpfs" || type == "devpts" || type == "cgroup2" || type == "debugfs")
+			folders.push_back(path);
+	}
+	for (const std::string& folder : folders) {
+		BVolume volume(DeviceOf(folder));
+		ASSERT_EQ(B_OK, volume.InitCheck()) << folder;
+		EXPECT_FALSE(volume.KnowsAttr()) << folder;
+		EXPECT_FALSE(volume.KnowsMime()) << folder;
+		EXPECT_FALSE(volume.IsPersistent()) << folder;
+	}
+}
+
+// "/" has no folder name of its own: its volume is called by the file
+// system's label, or else "root", never "." or a device's name.
+TEST(VolumeTest, TheRootVolumeHasAName)
+{
+	std::string label;
+	int fd = open("/", O_RDONLY | O_DIRECTORY);
+	char text[FSLABEL_MAX + 1] = {};
+	if (fd >= 0 && ioctl(fd, FS_IOC_GETFSLABEL, text) == 0)
+		label = text;
+	if (fd >= 0)
+		close(fd);
+	BVolume root(DeviceOf("/"));
+	char name[B_FILE_NAME_LENGTH] = {};
+	ASSERT_EQ(B_OK, root.GetName(name));
+	if (label.empty())
+		EXPECT_STREQ("root", name);
+	else
+		EXPECT_EQ(label, name);
+}
+
 // Mounts a ramfs for the test and unmounts it afterwards.
 class RamfsTest : public ::testing::Test {
 protected:
@@ -108,6 +171,9 @@ TEST_F(RamfsTest, AVolumeWithoutAttributes)
 	BVolume volume(DeviceOf(fPoint));
 	ASSERT_EQ(B_OK, volume.InitCheck());
 	EXPECT_FALSE(volume.KnowsAttr());
+	char volumeName[B_FILE_NAME_LENGTH] = {};
+	ASSERT_EQ(B_OK, volume.GetName(volumeName));
+	EXPECT_EQ(fPoint.substr(fPoint.rfind('/') + 1), volumeName) << "named by its mount point";
 	EXPECT_FALSE(volume.IsPersistent());
 	BDirectory root;
 	ASSERT_EQ(B_OK, volume.GetRootDirectory(&root));

@@ -26,8 +26,8 @@ public:
 	off_t FreeBytes() const;
 	off_t BlockSize() const;
 
-	// The file system's label, else the last component of its mount point
-	// (for "/", that of the device it was mounted from).
+	// The file system's label, else the last component of its mount point;
+	// "root" for the root of the tree without a label.
 	status_t GetName(char* name) const;
 
 	bool IsRemovable() const;
@@ -36,7 +36,8 @@ public:
 	bool IsPersistent() const;
 	bool IsShared() const;
 	// Probed without writing: looking up an absent user xattr on the root
-	// tells whether the file system keeps them.
+	// tells whether the file system keeps them. Pseudo file systems (proc,
+	// sysfs, devtmpfs, cgroup ...) keep none, whatever the probe says.
 	bool KnowsAttr() const;
 	// File types are kept in attributes, so this follows KnowsAttr.
 	bool KnowsMime() const;

@@ -58,6 +58,20 @@ std::vector<Mount> read_mounts()
 	return mounts;
 }
 
+bool is_pseudo_file_system(const std::string& type)
+{
+	static const char* const kTypes[] = {
+		"proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "debugfs", "tracefs",
+		"securityfs", "pstore", "bpf", "configfs", "fusectl", "binfmt_misc", "mqueue",
+		"efivarfs", "hugetlbfs", "autofs", "nsfs", "selinuxfs", "rpc_pipefs", "nfsd",
+	};
+	for (const char* known : kTypes) {
+		if (type == known)
+			return true;
+	}
+	return false;
+}
+
 bool find_mount(dev_t device, Mount* found)
 {
 	bool any = false;

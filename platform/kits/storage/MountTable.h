@@ -25,6 +25,11 @@ std::vector<Mount> read_mounts();
 // The mount of device that best stands for the whole volume.
 bool find_mount(dev_t device, Mount* mount);
 
+// Whether a file system of this type only shows the kernel's state (proc,
+// sysfs, devtmpfs, cgroup ...): it keeps no files of the user's, nor their
+// attributes, whatever an xattr probe answers (sysfs says ENODATA).
+bool is_pseudo_file_system(const std::string& type);
+
 } // namespace be::storage
 
 #endif

@@ -5,10 +5,14 @@
 #include "storage/MountTable.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -32,7 +36,22 @@ bool one_of(const std::string& value, std::initializer_list<const char*> names)
 	return false;
 }
 
-bool label_of(const Mount& mount, std::string* label)
+// The label the file system keeps (ext4, btrfs, XFS answer anyone).
+bool own_label_of(const Mount& mount, std::string* label)
+{
+	int fd = open(mount.point.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+	if (fd < 0)
+		return false;
+	char text[FSLABEL_MAX + 1] = {};
+	bool found = ioctl(fd, FS_IOC_GETFSLABEL, text) == 0 && text[0] != '\0';
+	close(fd);
+	if (found)
+		*label = std::string(text, strnlen(text, FSLABEL_MAX));
+	return found;
+}
+
+// The label udev found for the mounted device.
+bool device_label_of(const Mount& mount, std::string* label)
 {
 	struct stat source;
 	if (stat(mount.source.c_str(), &source) != 0 || !S_ISBLK(source.st_mode))
@@ -172,14 +191,11 @@ status_t BVolume::GetName(char* name) const
 	Mount mount;
 	if (!be::storage::find_mount(fDevice, &mount))
 		return B_ENTRY_NOT_FOUND;
+	// The root of the tree has no folder name of its own; "root" is what
+	// its users call it.
 	std::string label;
-	if (!label_of(mount, &label)) {
-		label = last_component(mount.point);
-		if (label.empty())
-			label = last_component(mount.source);
-		if (label.empty())
-			label = mount.point;
-	}
+	if (!own_label_of(mount, &label) && !device_label_of(mount, &label))
+		label = mount.point == "/" ? "root" : last_component(mount.point);
 	snprintf(name, B_FILE_NAME_LENGTH, "%s", label.c_str());
 	return B_OK;
 }
@@ -219,9 +235,7 @@ bool BVolume::IsPersistent() const
 	Mount mount;
 	if (fCStatus != B_OK || !be::storage::find_mount(fDevice, &mount))
 		return false;
-	return !one_of(mount.type, {"tmpfs", "ramfs", "proc", "sysfs", "devtmpfs", "devpts",
-		"cgroup", "cgroup2", "mqueue", "debugfs", "tracefs", "securityfs", "pstore",
-		"bpf", "hugetlbfs", "configfs", "fusectl", "binfmt_misc", "autofs", "efivarfs"});
+	return !one_of(mount.type, {"tmpfs", "ramfs"}) && !be::storage::is_pseudo_file_system(mount.type);
 }
 
 bool BVolume::IsShared() const
@@ -235,7 +249,8 @@ bool BVolume::IsShared() const
 bool BVolume::KnowsAttr() const
 {
 	Mount mount;
-	if (fCStatus != B_OK || !be::storage::find_mount(fDevice, &mount))
+	if (fCStatus != B_OK || !be::storage::find_mount(fDevice, &mount)
+		|| be::storage::is_pseudo_file_system(mount.type))
 		return false;
 	ssize_t result = lgetxattr(mount.point.c_str(), kProbeName, NULL, 0);
 	return result >= 0 || errno == ENODATA;
