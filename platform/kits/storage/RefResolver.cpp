@@ -2,16 +2,19 @@
 #include "storage/RefResolver.h"
 
 #include "storage/MountTable.h"
+#include "storage/UserFolders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -19,17 +22,43 @@ namespace be::storage {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 using FolderKey = std::pair<dev_t, ino_t>;
+
+// The last resort for a folder nobody told this team about is a walk of
+// its volume, which a peer can ask for with every ref it sends; so a walk
+// is bounded in folders and in time, a folder it did not find is not
+// looked for again for a while (unless a ref brings news of where it was),
+// and after a walk that found nothing the volume is not walked at all for
+// a moment: one message may carry many refs to folders that do not exist.
+constexpr size_t kSearchFolderLimit = 20000;
+constexpr Clock::duration kSearchTimeLimit = std::chrono::milliseconds(250);
+constexpr Clock::duration kMissMemory = std::chrono::seconds(30);
+constexpr Clock::duration kWalkPause = std::chrono::seconds(5);
+// Misses and hints kept at most; past it, half of them are forgotten.
+constexpr size_t kMemoryLimit = 4096;
 
 struct FolderTable {
 	std::mutex lock;
 	std::map<FolderKey, std::string> paths;
+	// Paths a flattened ref carried that no longer named its folder: where
+	// it was, so the search for where it went starts there.
+	std::map<FolderKey, std::string> hints;
+	std::map<FolderKey, Clock::time_point> misses;
+	std::map<dev_t, Clock::time_point> failedWalks;
 };
 
 FolderTable& folder_table()
 {
 	static FolderTable table;
 	return table;
+}
+
+template<typename Map>
+void make_room(Map& map)
+{
+	if (map.size() >= kMemoryLimit)
+		map.erase(map.begin(), std::next(map.begin(), map.size() / 2));
 }
 
 bool names_folder(const std::string& path, dev_t device, ino_t directory)
@@ -39,44 +68,64 @@ bool names_folder(const std::string& path, dev_t device, ino_t directory)
 		&& st.st_dev == device && st.st_ino == directory;
 }
 
-std::vector<std::string> mount_points_of(dev_t device)
-{
-	std::vector<std::string> points;
-	for (Mount& mount : read_mounts()) {
-		if (mount.device == device)
-			points.push_back(std::move(mount.point));
-	}
-	return points;
-}
-
 std::string child_path(const std::string& parent, const char* name)
 {
 	return parent == "/" ? parent + name : parent + "/" + name;
 }
 
-// The last resort for a folder nobody told this team about: a
-// breadth-first walk of the volume from its mount point, nearest folders
-// first, giving up after a bounded number of folders so that a ref to a
-// vanished folder on a large volume costs a moment rather than minutes.
-// Only folders on the same device are entered.
-constexpr size_t kSearchFolderLimit = 20000;
-
-bool search_volume(const std::string& root, dev_t device, ino_t directory,
-	std::string* found)
+// The nearest folder of device at or above path that still exists.
+std::string existing_ancestor(std::string path, dev_t device)
 {
-	std::deque<std::string> pending{root};
-	size_t visited = 0;
-	while (!pending.empty() && visited++ < kSearchFolderLimit) {
-		std::string folder = std::move(pending.front());
-		pending.pop_front();
+	while (path.size() > 1) {
+		path.erase(path.find_last_of('/') == 0 ? 1 : path.find_last_of('/'));
+		struct stat st;
+		if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+			return st.st_dev == device ? path : std::string();
+	}
+	return std::string();
+}
+
+// A breadth-first walk from the starting folders at once, nearest folders
+// first; only folders on the device are entered, each once.
+class VolumeSearch {
+public:
+	VolumeSearch(dev_t device, ino_t directory)
+		: fDevice(device), fDirectory(directory), fDeadline(Clock::now() + kSearchTimeLimit)
+	{
+	}
+
+	void Start(const std::string& folder)
+	{
+		struct stat st;
+		if (!folder.empty() && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+			&& st.st_dev == fDevice && fSeen.insert(st.st_ino).second)
+			fPending.push_back(folder);
+	}
+
+	bool Run(std::string* found)
+	{
+		size_t visited = 0;
+		while (!fPending.empty() && visited++ < kSearchFolderLimit && Clock::now() < fDeadline) {
+			std::string folder = std::move(fPending.front());
+			fPending.pop_front();
+			if (Visit(folder, found))
+				return true;
+		}
+		return false;
+	}
+
+private:
+	bool Visit(const std::string& folder, std::string* found)
+	{
 		int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 		if (fd < 0)
-			continue;
+			return false;
 		DIR* dir = fdopendir(fd);
 		if (dir == nullptr) {
 			close(fd);
-			continue;
+			return false;
 		}
+		bool match = false;
 		while (dirent* entry = readdir(dir)) {
 			if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
 				continue;
@@ -84,32 +133,47 @@ bool search_volume(const std::string& root, dev_t device, ino_t directory,
 				continue;
 			struct stat st;
 			if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0
-				|| !S_ISDIR(st.st_mode) || st.st_dev != device)
+				|| !S_ISDIR(st.st_mode) || st.st_dev != fDevice
+				|| !fSeen.insert(st.st_ino).second)
 				continue;
 			std::string path = child_path(folder, entry->d_name);
-			if (st.st_ino == directory) {
-				closedir(dir);
+			if (st.st_ino == fDirectory) {
 				*found = std::move(path);
-				return true;
+				match = true;
+				break;
 			}
-			pending.push_back(std::move(path));
+			fPending.push_back(std::move(path));
 		}
 		closedir(dir);
+		return match;
 	}
-	return false;
-}
 
-bool find_on_volume(dev_t device, ino_t directory, std::string* path)
+	dev_t fDevice;
+	ino_t fDirectory;
+	Clock::time_point fDeadline;
+	std::deque<std::string> fPending;
+	std::unordered_set<ino_t> fSeen;
+};
+
+// Where the folder is looked for: near where a ref last said it was, in
+// the user's home, then everywhere on the volume but in the kernel's own
+// file systems, which keep no folders of the user's.
+bool search_volume(dev_t device, ino_t directory, const std::string& hint, std::string* path)
 {
-	for (const std::string& point : mount_points_of(device)) {
-		if (names_folder(point, device, directory)) {
-			*path = point;
+	VolumeSearch search(device, directory);
+	if (!hint.empty())
+		search.Start(existing_ancestor(hint, device));
+	search.Start(home_folder());
+	for (const Mount& mount : read_mounts()) {
+		if (mount.device != device || is_pseudo_file_system(mount.type))
+			continue;
+		if (names_folder(mount.point, device, directory)) {
+			*path = mount.point;
 			return true;
 		}
-		if (search_volume(point, device, directory, path))
-			return true;
+		search.Start(mount.point);
 	}
-	return false;
+	return search.Run(path);
 }
 
 } // namespace
@@ -136,12 +200,33 @@ status_t ref_directory_path(dev_t device, ino_t directory, std::string* path)
 	status_t status = ref_known_directory_path(device, directory, path);
 	if (status != B_ENTRY_NOT_FOUND)
 		return status;
-	std::string found;
-	if (!find_on_volume(device, directory, &found))
-		return B_ENTRY_NOT_FOUND;
+	FolderKey key(device, directory);
 	FolderTable& table = folder_table();
+	std::string hint;
+	{
+		std::lock_guard<std::mutex> guard(table.lock);
+		Clock::time_point now = Clock::now();
+		auto miss = table.misses.find(key);
+		auto failed = table.failedWalks.find(device);
+		if ((miss != table.misses.end() && now - miss->second < kMissMemory)
+			|| (failed != table.failedWalks.end() && now - failed->second < kWalkPause))
+			return B_ENTRY_NOT_FOUND;
+		auto it = table.hints.find(key);
+		if (it != table.hints.end())
+			hint = it->second;
+	}
+	std::string found;
+	bool success = search_volume(device, directory, hint, &found);
 	std::lock_guard<std::mutex> guard(table.lock);
-	table.paths[{device, directory}] = found;
+	table.hints.erase(key);
+	if (!success) {
+		make_room(table.misses);
+		table.misses[key] = Clock::now();
+		table.failedWalks[device] = Clock::now();
+		return B_ENTRY_NOT_FOUND;
+	}
+	table.misses.erase(key);
+	table.paths[key] = found;
 	*path = std::move(found);
 	return B_OK;
 }
@@ -150,20 +235,29 @@ status_t ref_remember_directory(dev_t device, ino_t directory, const char* path)
 {
 	if (path == nullptr || path[0] != '/')
 		return B_BAD_VALUE;
+	FolderKey key(device, directory);
 	FolderTable& table = folder_table();
 	{
 		// Walking a folder makes a ref per entry, all for the same folder;
 		// a path already on record was checked then, and is checked again
 		// whenever it is looked up.
 		std::lock_guard<std::mutex> guard(table.lock);
-		auto it = table.paths.find({device, directory});
+		auto it = table.paths.find(key);
 		if (it != table.paths.end() && it->second == path)
 			return B_OK;
 	}
-	if (!names_folder(path, device, directory))
-		return B_MISMATCHED_VALUES;
+	bool names = names_folder(path, device, directory);
 	std::lock_guard<std::mutex> guard(table.lock);
-	table.paths[{device, directory}] = path;
+	if (!names) {
+		// News of where the folder was: worth a search again.
+		make_room(table.hints);
+		table.hints[key] = path;
+		table.misses.erase(key);
+		return B_MISMATCHED_VALUES;
+	}
+	table.paths[key] = path;
+	table.hints.erase(key);
+	table.misses.erase(key);
 	return B_OK;
 }
 

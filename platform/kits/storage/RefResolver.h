@@ -18,8 +18,10 @@ namespace be::storage {
 // The path of the folder (device, directory), from the table, or
 // B_ENTRY_NOT_FOUND. A remembered path that no longer names that folder is
 // forgotten. A folder the table does not know is looked for, as a last
-// resort, breadth-first below the mount points of the device (a bounded
-// walk; see RefResolver.cpp), and remembered when found.
+// resort, breadth-first from where a ref last said it was, the user's home
+// and the mount points of the device (a walk bounded in folders and time
+// that skips pseudo file systems; see RefResolver.cpp), and remembered when
+// found; a folder not found is not looked for again for a while.
 status_t ref_directory_path(dev_t device, ino_t directory, std::string* path);
 
 // The same from the table alone, without the walk: for callers that only
@@ -28,7 +30,8 @@ status_t ref_directory_path(dev_t device, ino_t directory, std::string* path);
 status_t ref_known_directory_path(dev_t device, ino_t directory, std::string* path);
 
 // Notes that path names the folder (device, directory), after checking it
-// with stat(); a path that does not is ignored (B_MISMATCHED_VALUES).
+// with stat(). A path that does not (B_MISMATCHED_VALUES) is only kept as
+// the place a search for the folder starts from.
 status_t ref_remember_directory(dev_t device, ino_t directory, const char* path);
 
 } // namespace be::storage
