@@ -80,7 +80,9 @@ TEST_F(TemplatesFolder, CreatesMissingLevelsAndTakesWhatIsThere)
 
 TEST_F(TemplatesFolder, NoSettingsFolderIsAFailure)
 {
-	setenv("XDG_CONFIG_HOME", "/nonexistent-settings-folder/sub", 1);
+	// A settings folder that cannot be made: find_directory makes a
+	// missing one, as it always exists on BeOS.
+	setenv("XDG_CONFIG_HOME", "/dev/null/settings", 1);
 	EXPECT_NE(probe->CreateTemplatesFolder(), B_OK);
 	EXPECT_NE(probe->CreateSettingsFile(), B_OK);
 }
