@@ -611,7 +611,7 @@ TEST_F(Startup, HelpAndTheTemplatesItemRunTheirCommands)
 	ASSERT_FALSE(WaitForWindow("Nookwrangler").empty()) << product.Debug();
 
 	ASSERT_EQ(Hey("do " + ItemOf("app", "Help…")), "OK");
-	EXPECT_TRUE(WaitUntil([&] { return !ReadFile(record).empty(); }));
+	EXPECT_TRUE(WaitUntil([&] { return !ReadFile(record).empty(); })) << product.Debug();
 	EXPECT_EQ(ReadFile(record), "2 app http://www.quorvex.example/redirect/help/nookwrangler.html\n");
 
 	if (!fs::exists(testlib::BuiltProgram("Tracker"))) {
