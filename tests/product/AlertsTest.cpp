@@ -227,6 +227,27 @@ TEST_F(AttributelessVolume, FoldersOnItGetTheWordingOfTheirMode)
 	CheckRefusals(probe.get(), cases);
 }
 
+// sysfs and procfs answer an attribute probe as if they kept attributes
+// (or refuse it), yet keep no user attributes and no folders of the user's.
+TEST_F(Alerts, FoldersOnPseudoFileSystemsGetTheAttributeAlert)
+{
+	for (const char* path : { "/sys/kernel", "/proc/sys" }) {
+		entry_ref ref = RefFor(path);
+		char volume[B_FILE_NAME_LENGTH] = "";
+		ASSERT_EQ(BVolume(ref.device).GetName(volume), B_OK) << path;
+		const std::string name = ref.name;
+		CheckRefusals(probe.get(), {
+			{ std::string(path) + " to shape", path, 'drpf',
+				"'" + name + "' can not be shaped, since it lives on a non-Be volume ("
+					+ volume + "), that does not support attributes.", "I see" },
+			{ std::string(path) + " to make a template", path, 'drpt',
+				"'" + name + "' lives on the non-Be, non-attribute " + volume
+					+ "-volume, and would be rather useless as a template, at least in its "
+					  "current form. Totally uncool. :}", "Right" },
+		});
+	}
+}
+
 TEST_F(Alerts, AReferenceThatNamesNoVolumeIsRefusedSilently)
 {
 	entry_ref nowhere;
