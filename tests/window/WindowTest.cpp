@@ -211,5 +211,17 @@ TEST_F(WindowTest, NoDisplayIsReportedOnceAndNothingCrashesOrHangs)
 	EXPECT_EQ(output, "cannot open display :999\nstatus 1\n");
 }
 
+// The server cannot make a window 40000 pixels wide (its background pixmap
+// is too large): the window sees it, the error is told once for both such
+// windows, an ordinary one is fine, and an alert in such a window answers
+// at once.
+TEST_F(WindowTest, AWindowTheServerCannotMakeIsToldOnceAndKnowsIt)
+{
+	std::string output = testlib::CommandOutput(TOO_LARGE " 2>&1; echo \"status $?\"");
+	EXPECT_EQ(output, "cannot make a window of 40000x100 pixels: BadAlloc (insufficient "
+		"resources for operation) in X_CreatePixmap\n"
+		"Out of memory Out of memory No error -1\nstatus 0\n");
+}
+
 } // namespace
 } // namespace window_test

@@ -147,6 +147,10 @@ public:
 	virtual void Show();
 	virtual void Hide();
 	bool IsHidden() const;
+	// B_OK unless the display could not make the window at its first
+	// Show() (or there is no display): such a window is not on screen, and
+	// alerts and menus in it answer at once as if dismissed.
+	status_t InitCheck() const;
 	bool IsMinimized() const;
 
 	void Activate(bool active = true);

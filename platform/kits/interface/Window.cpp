@@ -138,8 +138,7 @@ void BWindow::_Init(BRect frame, const char* title, window_type type, window_loo
 		AddShortcut('w', B_COMMAND_KEY, new BMessage(B_QUIT_REQUESTED), this);
 
 	be::app::application_add_window(this);
-	status_t status;
-	state.connection = OpenDisplayConnection(&status);
+	state.connection = OpenDisplayConnection(&state.displayStatus);
 }
 
 BWindow::~BWindow()
@@ -181,7 +180,9 @@ static void make_display_window(BWindow* window)
 	spec.keepAbove = state.feel == B_FLOATING_ALL_WINDOW_FEEL || state.feel == B_MODAL_ALL_WINDOW_FEEL;
 	if (spec.kind == WindowSpec::kModal || spec.kind == WindowSpec::kFloating)
 		spec.owner = owner_for(window);
-	state.display = state.connection->CreateWindow(spec);
+	state.display = state.connection->CreateWindow(spec, &state.displayStatus);
+	if (!state.display)
+		return;
 	state.connection->SetDropAcceptor([window](WindowId, BPoint where) {
 		return window->Bounds().Contains(where);
 	});
@@ -225,6 +226,11 @@ void BWindow::Hide()
 		state.display->Hide();
 		window_touched_display(this);
 	}
+}
+
+status_t BWindow::InitCheck() const
+{
+	return fWindowState->displayStatus;
 }
 
 bool BWindow::IsHidden() const

@@ -64,6 +64,7 @@ public:
 
 	std::unique_ptr<DisplayConnection> connection;
 	std::unique_ptr<DisplayWindow> display;
+	status_t displayStatus = B_OK;     // why there is no display window
 	WindowEventSource source;
 	// Set by any thread that used the display (window locked), read by the
 	// window's loop without the lock before it waits.

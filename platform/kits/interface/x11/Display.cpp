@@ -1,6 +1,8 @@
 // Opening connections, and the display-wide services that need no window.
 #include "interface/x11/X11Connection.h"
 
+#include "interface/x11/Errors.h"
+
 #include <X11/Xlib.h>
 #include <stdio.h>
 
@@ -9,17 +11,6 @@
 
 namespace be::interface {
 
-namespace {
-
-// Peers of drag and drop vanish and windows die under us; such errors are
-// expected, and Xlib's default would end the program.
-int IgnoreError(Display*, XErrorEvent*)
-{
-	return 0;
-}
-
-} // namespace
-
 namespace x11 {
 
 Display* OpenXDisplay()
@@ -27,7 +18,7 @@ Display* OpenXDisplay()
 	static std::once_flag once;
 	std::call_once(once, [] {
 		XInitThreads();
-		XSetErrorHandler(IgnoreError);
+		InstallErrorHandler();
 	});
 	return XOpenDisplay(nullptr);
 }

@@ -37,8 +37,13 @@ be_display_connection* OpenConnection(status_t* status)
 be_display_window* CreateWindow(be_display_connection* connection,
 	const be_display_window_spec* spec, status_t* status)
 {
-	*status = B_OK;
-	return reinterpret_cast<be_display_window*>(new X11Window(C(connection), *spec));
+	X11Window* window = new X11Window(C(connection), *spec);
+	*status = window->InitCheck();
+	if (*status != B_OK) {
+		delete window;
+		return nullptr;
+	}
+	return reinterpret_cast<be_display_window*>(window);
 }
 
 const be_display_driver_table kTable = {

@@ -1,5 +1,6 @@
 #include "interface/x11/X11Connection.h"
 
+#include "interface/x11/Errors.h"
 #include "interface/x11/X11Window.h"
 
 #include <X11/XKBlib.h>
@@ -26,12 +27,14 @@ X11Connection::~X11Connection()
 
 void X11Connection::Register(X11Window* window)
 {
+	WindowMade(Window(window->Id()));
 	fWindows[Window(window->Id())] = window;
 	fDropTarget.Advertise(Window(window->Id()));
 }
 
 void X11Connection::Unregister(X11Window* window)
 {
+	WindowGoing(Window(window->Id()));
 	fWindows.erase(Window(window->Id()));
 }
 

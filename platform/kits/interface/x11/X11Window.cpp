@@ -1,5 +1,6 @@
 #include "interface/x11/X11Window.h"
 
+#include "interface/x11/Errors.h"
 #include "interface/x11/X11Connection.h"
 
 #include <InterfaceDefs.h>
@@ -12,6 +13,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -84,6 +86,7 @@ X11Window::X11Window(X11Connection& connection, const be_display_window_spec& sp
 	fFrame(spec.frame),
 	fParent(DefaultRootWindow(fDisplay))
 {
+	ErrorTrap trap(fDisplay);
 	XSetWindowAttributes attributes = {};
 	attributes.background_pixmap = None;
 	attributes.bit_gravity = NorthWestGravity;
@@ -97,11 +100,31 @@ X11Window::X11Window(X11Connection& connection, const be_display_window_spec& sp
 	_ResizeBuffer(fWidth, fHeight);
 	_SetWindowManagerHints(spec);
 	SetTitle(spec.title != nullptr ? spec.title : "");
-	fConnection.Register(this);
+	fStatus = _CheckMade(trap);
+	if (fStatus == B_OK)
+		fConnection.Register(this);
+}
+
+// The server answers a window's requests later; a window it could not make
+// (or a back buffer too large for the program) must not pass for one.
+status_t X11Window::_CheckMade(ErrorTrap& trap)
+{
+	bool served = trap.Sync();
+	cairo_status_t buffer = cairo_surface_status(fSurface);
+	if (served && buffer == CAIRO_STATUS_SUCCESS)
+		return B_OK;
+	std::string reason = !served ? trap.FirstError() : cairo_status_to_string(buffer);
+	ReportOnce("window", "cannot make a window of " + std::to_string(fWidth) + "x"
+		+ std::to_string(fHeight) + " pixels: " + reason);
+	return (!served && trap.FirstErrorCode() != BadAlloc) ? B_ERROR : B_NO_MEMORY;
 }
 
 X11Window::~X11Window()
 {
+	// The requests freeing what a failed window has may fail in turn.
+	std::optional<ErrorTrap> failed;
+	if (fStatus != B_OK)
+		failed.emplace(fDisplay);
 	fConnection.Unregister(this);
 	ReleaseInput();
 	cairo_surface_destroy(fSurface);

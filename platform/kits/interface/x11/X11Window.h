@@ -16,6 +16,7 @@
 
 namespace be::interface::x11 {
 
+class ErrorTrap;
 class X11Connection;
 
 // What the table's window handle stands for.
@@ -26,6 +27,9 @@ public:
 	X11Window(const X11Window&) = delete;
 	X11Window& operator=(const X11Window&) = delete;
 
+	// B_OK, or why the server or the back buffer could not make the window
+	// (which was told on standard error); such a window can only go.
+	status_t InitCheck() const { return fStatus; }
 	uint64 Id() const { return fWindow; }
 	void Show();
 	void Hide();
@@ -48,6 +52,7 @@ private:
 	void _SetAtomList(Atom property, const Atom* atoms, int count);
 	void _ResizeBuffer(int width, int height);
 	void _ResizeMirror(int width, int height);
+	status_t _CheckMade(ErrorTrap& trap);
 
 	X11Connection& fConnection;
 	Display* fDisplay;
@@ -61,6 +66,7 @@ private:
 	BRect fFrame;
 	Window fParent;
 	bool fGrabbed = false;
+	status_t fStatus = B_OK;
 };
 
 } // namespace be::interface::x11
