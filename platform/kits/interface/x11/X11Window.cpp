@@ -144,8 +144,13 @@ void X11Window::_SetWindowManagerHints(const be_display_window_spec& spec)
 {
 	const Atoms& atoms = fConnection.GetAtoms();
 
+	// BeOS places a window by its content: the position asked for is where
+	// the content goes (StaticGravity), whatever frame a window manager
+	// puts around it, and it is the program's choice, not to be replaced
+	// by the manager's own placement.
 	XSizeHints* size = XAllocSizeHints();
-	size->flags = USPosition | USSize | PPosition | PSize;
+	size->flags = USPosition | USSize | PPosition | PSize | PWinGravity;
+	size->win_gravity = StaticGravity;
 	size->x = int(spec.frame.left);
 	size->y = int(spec.frame.top);
 	size->width = fWidth;
