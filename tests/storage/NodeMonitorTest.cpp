@@ -13,8 +13,11 @@
 #include "ScratchHome.h"
 #include "StorageTestSupport.h"
 
+#include <poll.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 
 #include <chrono>
@@ -396,6 +399,129 @@ TEST_F(NodeMonitorTest, AFolderOfTenThousandEntriesFilling)
 	}
 	EXPECT_EQ(size_t(count), seen.size()) << "every entry made is reported, even after "
 		"the kernel's queue overflowed";
+}
+
+// A target that takes its notices only once the gate opens, through a
+// queue of five: until then the monitor cannot deliver, and stops reading.
+class GatedLog : public BLooper {
+public:
+	GatedLog() : BLooper("gated log", B_NORMAL_PRIORITY, 5) { Run(); }
+
+	void MessageReceived(BMessage* message) override
+	{
+		std::unique_lock<std::mutex> lock(fLock);
+		fOpened.wait(lock, [&] { return fOpen; });
+		if (message->what == B_NODE_MONITOR && Int32(*message, "opcode") == B_ENTRY_CREATED)
+			fCreated.insert(::Name(*message));
+		fChanged.notify_all();
+	}
+	void Open()
+	{
+		std::lock_guard<std::mutex> lock(fLock);
+		fOpen = true;
+		fOpened.notify_all();
+	}
+	size_t WaitForCreated(size_t count)
+	{
+		std::unique_lock<std::mutex> lock(fLock);
+		fChanged.wait_for(lock, std::chrono::seconds(60), [&] { return fCreated.size() >= count; });
+		return fCreated.size();
+	}
+
+private:
+	std::mutex fLock;
+	std::condition_variable fOpened, fChanged;
+	bool fOpen = false;
+	std::set<std::string> fCreated;
+};
+
+int MaxQueuedEvents()
+{
+	int events = 0;
+	if (FILE* file = fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+		if (fscanf(file, "%d", &events) != 1)
+			events = 0;
+		fclose(file);
+	}
+	return events;
+}
+
+TEST_F(NodeMonitorTest, EntriesMadeWhileTheKernelsQueueOverflowsAreStillReported)
+{
+	int queued = MaxQueuedEvents();
+	if (queued <= 0 || queued > 200000)
+		GTEST_SKIP() << "fs.inotify.max_queued_events is " << queued << ": too many to fill";
+	std::string folder = Folder("flood");
+	GatedLog* gated = new GatedLog;
+	node_ref node = NodeOf(folder);
+	ASSERT_EQ(B_OK, watch_node(&node, B_WATCH_DIRECTORY, gated));
+	const int count = queued + 2000;
+	for (int i = 0; i < count; i++) {
+		int fd = open((folder + "/entry " + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+		ASSERT_GE(fd, 0);
+		close(fd);
+	}
+	gated->Open();
+	EXPECT_EQ(size_t(count), gated->WaitForCreated(count))
+		<< "the entries whose events the kernel dropped are found by listing the folder again";
+	if (gated->Lock())
+		gated->Quit();
+}
+
+// The system's limit on inotify watches, lowered to one in a user
+// namespace of a child of the test (uid 0 there, mapped to the test's).
+TEST_F(NodeMonitorTest, TheSystemsLimitOnWatchesIsAClearError)
+{
+	std::string first = Folder("first"), second = Folder("second");
+	int result[2];
+	ASSERT_EQ(0, pipe(result));
+	pid_t child = fork();
+	if (child == 0) {
+		close(result[0]);
+		status_t statuses[3] = {B_ERROR, B_ERROR, B_ERROR};
+		uid_t uid = getuid();
+		gid_t gid = getgid();
+		bool limited = unshare(CLONE_NEWUSER) == 0;
+		auto put = [&](const char* file, const std::string& text) {
+			FILE* f = fopen(file, "w");
+			limited = limited && f != NULL && fputs(text.c_str(), f) >= 0;
+			if (f != NULL)
+				limited = fclose(f) == 0 && limited;
+		};
+		put("/proc/self/setgroups", "deny");
+		put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+		put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+		put("/proc/sys/user/max_inotify_watches", "1");
+		if (limited) {
+			NoticeLog* log = new NoticeLog;
+			node_ref one = NodeOf(first), two = NodeOf(second);
+			statuses[0] = watch_node(&one, B_WATCH_DIRECTORY, log);
+			statuses[1] = watch_node(&two, B_WATCH_DIRECTORY, log);
+			WriteFile(first + "/in the child");
+			BMessage m = log->WaitFor("the child's own watch", Is(B_ENTRY_CREATED, "in the child"));
+			statuses[2] = m.what == B_NODE_MONITOR ? B_OK : B_ERROR;
+		}
+		ssize_t written = write(result[1], statuses, limited ? sizeof(statuses) : 0);
+		(void)written;
+		_exit(0);
+	}
+	close(result[1]);
+	status_t statuses[3];
+	pollfd readable = {result[0], POLLIN, 0};
+	ssize_t got = poll(&readable, 1, 30000) > 0 ? read(result[0], statuses, sizeof(statuses)) : -1;
+	close(result[0]);
+	waitpid(child, NULL, 0);
+	if (got == 0)
+		GTEST_SKIP() << "no user namespace to lower the limit in";
+	ASSERT_EQ(ssize_t(sizeof(statuses)), got) << "the child gave no answer in 30 seconds";
+	EXPECT_EQ(B_OK, statuses[0]);
+	EXPECT_EQ(B_NO_MORE_FDS, statuses[1]);
+	EXPECT_EQ(B_OK, statuses[2]) << "a forked child watches on its own";
+
+	// The parent's monitor goes on as before.
+	Watch(first, B_WATCH_DIRECTORY);
+	WriteFile(first + "/in the parent");
+	fLog->WaitFor("the parent's watch", Is(B_ENTRY_CREATED, "in the parent"));
 }
 
 TEST_F(NodeMonitorTest, StoppingEndsTheWatchButNotOtherTargets)
