@@ -125,6 +125,12 @@ int64 Int64(const BMessage& m, const char* field)
 	return value;
 }
 
+void SetXattrOn(const std::string& path, const std::string& name, const std::string& value)
+{
+	ASSERT_EQ(0, setxattr(path.c_str(), ("user." + name).c_str(), value.data(), value.size(), 0))
+		<< strerror(errno);
+}
+
 int32 Opcode(const BMessage& m)
 {
 	return Int32(m, "opcode");
@@ -381,6 +387,34 @@ TEST_F(NodeMonitorTest, StatAndAttributeChangesAreToldApart)
 		EXPECT_NE(B_ATTR_CHANGED, Opcode(m)) << "a write changes no attribute";
 }
 
+TEST_F(NodeMonitorTest, AnEntrysAttributesAreFollowedBetweenWatchedFolders)
+{
+	std::string a = Folder("a"), b = Folder("b");
+	WriteFile(a + "/icon");
+	node_ref icon = NodeOf(a + "/icon");
+	Watch(a, B_WATCH_DIRECTORY);
+	Watch(b, B_WATCH_DIRECTORY);
+	Watch(a + "/icon", B_WATCH_ATTR);
+	SetXattrOn(a + "/icon", "_trk/pinfo_le", "in a");
+	BMessage changed = fLog->WaitFor("the attribute written in a", Is(B_ATTR_CHANGED));
+	EXPECT_EQ("_trk/pinfo_le", Name(changed, "attr"));
+	EXPECT_EQ(int64(icon.node), Int64(changed, "node"));
+
+	ASSERT_EQ(0, rename((a + "/icon").c_str(), (b + "/moved icon").c_str()));
+	fLog->WaitFor("the move", Is(B_ENTRY_MOVED, "moved icon"));
+	SetXattrOn(b + "/moved icon", "_trk/pinfo_le", "in b");
+	changed = fLog->WaitFor("the attribute written in b", Is(B_ATTR_CHANGED));
+	EXPECT_EQ("_trk/pinfo_le", Name(changed, "attr"));
+	EXPECT_EQ(int64(icon.node), Int64(changed, "node"));
+
+	// A sibling's changes are no news to the entry's watcher.
+	WriteFile(b + "/sibling");
+	SetXattrOn(b + "/sibling", "_trk/pinfo_le", "not watched");
+	std::vector<BMessage> before = UntilMarker(b, "marker");
+	for (const BMessage& m : before)
+		EXPECT_NE(B_ATTR_CHANGED, Opcode(m)) << Describe(before);
+}
+
 TEST_F(NodeMonitorTest, AFolderOfTenThousandEntriesFilling)
 {
 	std::string folder = Folder("big");
@@ -478,7 +512,7 @@ TEST_F(NodeMonitorTest, TheSystemsLimitOnWatchesIsAClearError)
 	pid_t child = fork();
 	if (child == 0) {
 		close(result[0]);
-		status_t statuses[3] = {B_ERROR, B_ERROR, B_ERROR};
+		status_t statuses[4] = {B_ERROR, B_ERROR, B_ERROR, B_ERROR};
 		uid_t uid = getuid();
 		gid_t gid = getgid();
 		bool limited = unshare(CLONE_NEWUSER) == 0;
@@ -500,13 +534,21 @@ TEST_F(NodeMonitorTest, TheSystemsLimitOnWatchesIsAClearError)
 			WriteFile(first + "/in the child");
 			BMessage m = log->WaitFor("the child's own watch", Is(B_ENTRY_CREATED, "in the child"));
 			statuses[2] = m.what == B_NODE_MONITOR ? B_OK : B_ERROR;
+			// Entries watched for their attributes share their folder's watch.
+			statuses[3] = B_OK;
+			for (int i = 0; i < 100 && statuses[3] == B_OK; i++) {
+				std::string entry = first + "/entry " + std::to_string(i);
+				WriteFile(entry);
+				node_ref node = NodeOf(entry);
+				statuses[3] = watch_node(&node, B_WATCH_ATTR | B_WATCH_STAT, log);
+			}
 		}
 		ssize_t written = write(result[1], statuses, limited ? sizeof(statuses) : 0);
 		(void)written;
 		_exit(0);
 	}
 	close(result[1]);
-	status_t statuses[3];
+	status_t statuses[4];
 	pollfd readable = {result[0], POLLIN, 0};
 	ssize_t got = poll(&readable, 1, 30000) > 0 ? read(result[0], statuses, sizeof(statuses)) : -1;
 	close(result[0]);
@@ -517,6 +559,7 @@ TEST_F(NodeMonitorTest, TheSystemsLimitOnWatchesIsAClearError)
 	EXPECT_EQ(B_OK, statuses[0]);
 	EXPECT_EQ(B_NO_MORE_FDS, statuses[1]);
 	EXPECT_EQ(B_OK, statuses[2]) << "a forked child watches on its own";
+	EXPECT_EQ(B_OK, statuses[3]) << "100 entries watched through their folder's one watch";
 
 	// The parent's monitor goes on as before.
 	Watch(first, B_WATCH_DIRECTORY);

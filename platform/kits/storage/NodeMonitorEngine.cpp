@@ -83,6 +83,9 @@ void append_unique(std::vector<BMessenger>* targets, const std::vector<BMessenge
 } // namespace
 
 struct Engine::Watched {
+	int id = 0;
+	// The node's own inotify watch; -1 for an entry watched through its
+	// folder's.
 	int wd = -1;
 	node_ref node;
 	bool folder = false;
@@ -93,10 +96,13 @@ struct Engine::Watched {
 	Place place;
 	// Whether the folder at place is watched for this node's name.
 	bool holdsFolder = false;
+	bool heldAsEntry = false;
 	PlaceKey heldAt;
 	std::vector<Listener> listeners;
-	// Watched entries of this folder that follow their names through it.
+	// Watched entries of this folder that follow their names through it,
+	// and those whose stat and attributes are watched through it.
 	int holders = 0;
+	int entryWatchers = 0;
 	uint32 mask = 0;
 	bool listed = false;
 	FolderListing listing;
@@ -145,6 +151,7 @@ void Engine::ForkChild()
 	engine.fWake.Reset();
 	engine.fMountInfo.Reset();
 	engine.fWatches.clear();
+	engine.fByWd.clear();
 	engine.fByNode.clear();
 	engine.fByPlace.clear();
 	engine.fMove.reset();
@@ -201,15 +208,17 @@ status_t Engine::Watch(const node_ref* node, uint32 flags, const BMessenger& tar
 			fMounts = read_mounts();
 		}
 		fMountListeners.push_back(target);
-		uint64 one = 1;
-		ssize_t written = write(fWake.Get(), &one, sizeof(one));
-		(void)written;
+		Wake();
 	}
 	if (nodeFlags == 0)
 		return B_OK;
 
 	Watched* watch;
-	status = Acquire(*node, NULL, &watch);
+	status = Acquire(*node, NULL, &watch, false);
+	if (status == B_ENTRY_NOT_FOUND) {
+		CatchUp();
+		status = Acquire(*node, NULL, &watch, true);
+	}
 	if (status != B_OK)
 		return status;
 	auto listener = std::find_if(watch->listeners.begin(), watch->listeners.end(),
@@ -240,7 +249,7 @@ status_t Engine::StopWatching(const BMessenger& target)
 	fMountListeners.erase(std::remove(fMountListeners.begin(), fMountListeners.end(), target),
 		fMountListeners.end());
 	std::vector<node_ref> nodes;
-	for (const auto& [wd, watch] : fWatches) {
+	for (const auto& [id, watch] : fWatches) {
 		for (const Listener& listener : watch->listeners) {
 			if (listener.target == target)
 				nodes.push_back(watch->node);
@@ -253,12 +262,38 @@ status_t Engine::StopWatching(const BMessenger& target)
 	return B_OK;
 }
 
+// Has the thread look at its descriptors (and the outbox) again.
+void Engine::Wake()
+{
+	uint64 one = 1;
+	ssize_t written = write(fWake.Get(), &one, sizeof(one));
+	(void)written;
+}
+
+// An entry made a moment ago may be in no listing yet: its event still
+// waits to be read. Reads what waits (the thread is woken to send what
+// that gives).
+void Engine::CatchUp()
+{
+	pollfd readable = {fInotify.Get(), POLLIN, 0};
+	if (poll(&readable, 1, 0) <= 0)
+		return;
+	ReadEvents();
+	Wake();
+}
+
 // ---- watches
 
 Engine::Watched* Engine::ByNode(const node_ref& node)
 {
 	auto found = fByNode.find(node);
 	return found == fByNode.end() ? NULL : fWatches[found->second].get();
+}
+
+Engine::Watched* Engine::ByWd(int wd)
+{
+	auto found = fByWd.find(wd);
+	return found == fByWd.end() ? NULL : fWatches[found->second].get();
 }
 
 Engine::Watched* Engine::ByPlace(const node_ref& folder, const std::string& name)
@@ -268,7 +303,8 @@ Engine::Watched* Engine::ByPlace(const node_ref& folder, const std::string& name
 }
 
 // The watch of node, made (without a listener yet) when there is none.
-status_t Engine::Acquire(const node_ref& node, const std::string* pathHint, Watched** result)
+status_t Engine::Acquire(const node_ref& node, const std::string* pathHint, Watched** result,
+	bool search)
 {
 	if (Watched* existing = ByNode(node)) {
 		*result = existing;
@@ -278,7 +314,7 @@ status_t Engine::Acquire(const node_ref& node, const std::string* pathHint, Watc
 	if (pathHint != NULL && names_node(*pathHint, node))
 		path = *pathHint;
 	else {
-		status_t status = Resolve(node, &path);
+		status_t status = Resolve(node, &path, search);
 		if (status != B_OK)
 			return status;
 	}
@@ -298,23 +334,21 @@ status_t Engine::Acquire(const node_ref& node, const std::string* pathHint, Watc
 	place_of(path, &watch->place);
 	if (watch->folder)
 		ref_remember_directory(node.device, node.node, path.c_str());
-	status_t status = SetMask(*watch, IN_MOVE_SELF | IN_DELETE_SELF);
-	if (status != B_OK)
-		return status;
+	watch->id = ++fLastId;
 	*result = watch.get();
-	fByNode[node] = watch->wd;
-	fWatches[watch->wd] = std::move(watch);
+	fByNode[node] = watch->id;
+	fWatches[watch->id] = std::move(watch);
 	return B_OK;
 }
 
 // A path that names node now: a folder the team knows, an entry of a
-// folder already listed, a node the team has open, or (for a folder) one
-// found by walking its volume.
-status_t Engine::Resolve(const node_ref& node, std::string* path)
+// folder already listed, a node the team has open, or (for a folder, with
+// search) one found by walking its volume.
+status_t Engine::Resolve(const node_ref& node, std::string* path, bool search)
 {
 	if (ref_known_directory_path(node.device, node.node, path) == B_OK && names_node(*path, node))
 		return B_OK;
-	for (auto& [wd, watch] : fWatches) {
+	for (auto& [id, watch] : fWatches) {
 		if (!watch->folder || watch->node.device != node.device || !watch->listed)
 			continue;
 		std::string name;
@@ -345,34 +379,51 @@ status_t Engine::Resolve(const node_ref& node, std::string* path)
 		if (found)
 			return B_OK;
 	}
-	if (ref_directory_path(node.device, node.node, path) == B_OK && names_node(*path, node))
+	if (search && ref_directory_path(node.device, node.node, path) == B_OK
+		&& names_node(*path, node))
 		return B_OK;
 	return B_ENTRY_NOT_FOUND;
 }
 
 // Brings the watch's mask, descriptor, folder hold and snapshots in line
 // with what its listeners and holders ask for.
+//
+// An entry watched for its stat or attributes alone is watched through
+// its folder's inotify watch, which names the entry in its IN_ATTRIB and
+// IN_MODIFY events: a folder of 100,000 watched entries costs one of the
+// system's limited watches, not 100,001. Such an entry is followed through
+// the folders it is moved between; moved to a folder nobody watches, or
+// removed, its watch ends.
 status_t Engine::Update(Watched& watch)
 {
 	uint32 flags = watch.Flags();
-	uint32 mask = IN_MOVE_SELF | IN_DELETE_SELF;
-	if ((flags & B_WATCH_DIRECTORY) != 0)
-		mask |= kEntryEvents;
-	if (watch.holders > 0)
-		mask |= kNameEvents;
-	if ((flags & (B_WATCH_STAT | B_WATCH_ATTR)) != 0)
-		mask |= IN_ATTRIB;
-	if ((flags & B_WATCH_STAT) != 0 && !watch.folder)
-		mask |= IN_MODIFY;
-	status_t status = SetMask(watch, mask);
-	if (status != B_OK)
-		return status;
-
-	if ((flags & B_WATCH_NAME) != 0 && !watch.holdsFolder && watch.place.Known()) {
+	bool throughFolder = !watch.folder && (flags & B_WATCH_NAME) == 0 && watch.wd < 0
+		&& watch.place.Known();
+	status_t status;
+	if (!throughFolder) {
+		uint32 mask = IN_MOVE_SELF | IN_DELETE_SELF;
+		if ((flags & B_WATCH_DIRECTORY) != 0)
+			mask |= kEntryEvents;
+		if (watch.holders > 0)
+			mask |= kNameEvents;
+		if (watch.entryWatchers > 0)
+			mask |= kNameEvents | IN_ATTRIB | IN_MODIFY;
+		if ((flags & (B_WATCH_STAT | B_WATCH_ATTR)) != 0)
+			mask |= IN_ATTRIB;
+		if ((flags & B_WATCH_STAT) != 0 && !watch.folder)
+			mask |= IN_MODIFY;
+		status = SetMask(watch, mask);
+		if (status != B_OK)
+			return status;
+		if (watch.holdsFolder && watch.heldAsEntry)
+			ReleaseFolder(watch);
+	}
+	bool holds = throughFolder || (flags & B_WATCH_NAME) != 0;
+	if (holds && !watch.holdsFolder && watch.place.Known()) {
 		status = HoldFolder(watch);
 		if (status != B_OK)
 			return status;
-	} else if ((flags & B_WATCH_NAME) == 0 && watch.holdsFolder) {
+	} else if (!holds && watch.holdsFolder) {
 		ReleaseFolder(watch);
 	}
 
@@ -419,15 +470,18 @@ status_t Engine::SetMask(Watched& watch, uint32 mask)
 		}
 		return B_NO_MORE_FDS;
 	}
+	if (watch.wd >= 0 && watch.wd != wd)
+		fByWd.erase(watch.wd);
 	watch.wd = wd;
 	watch.mask = mask;
+	fByWd[wd] = watch.id;
 	return B_OK;
 }
 
 // Drops the watch when nothing needs it any longer.
 void Engine::Release(Watched& watch)
 {
-	if (watch.listeners.empty() && watch.holders == 0)
+	if (watch.listeners.empty() && watch.holders == 0 && watch.entryWatchers == 0)
 		Drop(watch);
 	else
 		Update(watch);
@@ -437,9 +491,12 @@ void Engine::Drop(Watched& watch)
 {
 	if (watch.holdsFolder)
 		ReleaseFolder(watch);
-	inotify_rm_watch(fInotify.Get(), watch.wd);
+	if (watch.wd >= 0) {
+		inotify_rm_watch(fInotify.Get(), watch.wd);
+		fByWd.erase(watch.wd);
+	}
 	fByNode.erase(watch.node);
-	fWatches.erase(watch.wd);
+	fWatches.erase(watch.id);
 }
 
 void Engine::RemoveListener(Watched& watch, const BMessenger& target)
@@ -453,19 +510,22 @@ status_t Engine::HoldFolder(Watched& watch)
 {
 	std::string folderPath = folder_of(PathOf(watch));
 	Watched* folder;
-	status_t status = Acquire(watch.place.folder, &folderPath, &folder);
+	status_t status = Acquire(watch.place.folder, &folderPath, &folder, true);
 	if (status != B_OK)
 		return status;
-	folder->holders++;
+	bool asEntry = watch.wd < 0;
+	int& count = asEntry ? folder->entryWatchers : folder->holders;
+	count++;
 	status = Update(*folder);
 	if (status != B_OK) {
-		folder->holders--;
+		count--;
 		Release(*folder);
 		return status;
 	}
 	watch.holdsFolder = true;
+	watch.heldAsEntry = asEntry;
 	watch.heldAt = PlaceKey(watch.place.folder, watch.place.name);
-	fByPlace[watch.heldAt] = watch.wd;
+	fByPlace[watch.heldAt] = watch.id;
 	return B_OK;
 }
 
@@ -474,7 +534,7 @@ void Engine::ReleaseFolder(Watched& watch)
 	watch.holdsFolder = false;
 	fByPlace.erase(watch.heldAt);
 	if (Watched* folder = ByNode(watch.heldAt.first)) {
-		folder->holders--;
+		(watch.heldAsEntry ? folder->entryWatchers : folder->holders)--;
 		Release(*folder);
 	}
 }
@@ -485,7 +545,7 @@ void Engine::MoveTo(Watched& watch, const Place& to, const std::string& path)
 	if (held && watch.heldAt.first == to.folder) {
 		fByPlace.erase(watch.heldAt);
 		watch.heldAt.second = to.name;
-		fByPlace[watch.heldAt] = watch.wd;
+		fByPlace[watch.heldAt] = watch.id;
 		held = false;
 	} else if (held) {
 		ReleaseFolder(watch);
@@ -502,6 +562,10 @@ void Engine::MoveTo(Watched& watch, const Place& to, const std::string& path)
 // is gone for good, and so is its watch.
 void Engine::EntryGone(Watched& watch)
 {
+	if (watch.wd < 0) {
+		Drop(watch);  // watched through the folder it left
+		return;
+	}
 	if (watch.holdsFolder)
 		ReleaseFolder(watch);
 	watch.place = Place();
@@ -660,14 +724,17 @@ void Engine::Process(const struct inotify_event& event)
 	bool pairs = (event.mask & IN_MOVED_TO) != 0 && fMove && fMove->cookie == event.cookie;
 	if (!pairs)
 		FlushMove();
-	auto found = fWatches.find(event.wd);
-	if (found == fWatches.end())
+	Watched* found = ByWd(event.wd);
+	if (found == NULL)
 		return;
-	Watched& watch = *found->second;
+	Watched& watch = *found;
 	if ((event.mask & IN_IGNORED) != 0) {
 		// The kernel dropped the watch: the node is gone, or its volume.
+		watch.wd = -1;
+		fByWd.erase(event.wd);
 		watch.listeners.clear();
 		watch.holders = 0;
+		watch.entryWatchers = 0;
 		Drop(watch);
 		return;
 	}
@@ -700,6 +767,10 @@ void Engine::EntryEvent(Watched& folder, uint32 mask, uint32 cookie, const std::
 		} else {
 			Created(folder, name, true);
 		}
+	} else if ((mask & (IN_ATTRIB | IN_MODIFY)) != 0) {
+		Watched* child = ByPlace(folder.node, name);
+		if (child != NULL && child->wd < 0)
+			Changed(*child, (mask & IN_ATTRIB) != 0, (mask & IN_MODIFY) != 0);
 	}
 }
 
@@ -860,11 +931,11 @@ void Engine::Changed(Watched& watch, bool attributes, bool modified)
 // Events were lost: compare what is there now with what was last seen.
 void Engine::Resync()
 {
-	std::vector<int> wds;
-	for (const auto& [wd, watch] : fWatches)
-		wds.push_back(wd);
-	for (int wd : wds) {
-		auto found = fWatches.find(wd);
+	std::vector<int> ids;
+	for (const auto& [id, watch] : fWatches)
+		ids.push_back(id);
+	for (int id : ids) {
+		auto found = fWatches.find(id);
 		if (found == fWatches.end())
 			continue;
 		Watched& watch = *found->second;
@@ -891,8 +962,8 @@ void Engine::Resync()
 		}
 		if (watch.fd.IsValid() && (watch.Flags() & B_WATCH_NAME) != 0)
 			SelfEvent(watch, IN_MOVE_SELF);
-		if (fWatches.count(wd) != 0)
-			Changed(*fWatches[wd], true, false);
+		if (fWatches.count(id) != 0)
+			Changed(*fWatches[id], true, false);
 	}
 }
 

@@ -95,11 +95,14 @@ private:
 	status_t Start();
 	void Run();
 	void ReadEvents();
+	void CatchUp();
+	void Wake();
 	void Deliver(std::vector<Notice>& notices);
 
 	// Watches.
-	status_t Acquire(const node_ref& node, const std::string* pathHint, Watched** watch);
-	status_t Resolve(const node_ref& node, std::string* path);
+	status_t Acquire(const node_ref& node, const std::string* pathHint, Watched** watch,
+		bool search);
+	status_t Resolve(const node_ref& node, std::string* path, bool search);
 	status_t Update(Watched& watch);
 	status_t SetMask(Watched& watch, uint32 mask);
 	void Release(Watched& watch);
@@ -110,6 +113,7 @@ private:
 	void MoveTo(Watched& watch, const Place& to, const std::string& path);
 	void EntryGone(Watched& watch);
 	Watched* ByNode(const node_ref& node);
+	Watched* ByWd(int wd);
 	Watched* ByPlace(const node_ref& folder, const std::string& name);
 	void ReadListing(Watched& folder);
 
@@ -142,7 +146,12 @@ private:
 	std::mutex fLock;
 	be::ipc::UniqueFd fInotify;
 	be::ipc::UniqueFd fWake;
+	// Watches by an id of their own; the kernel's watch descriptors, the
+	// nodes and the places (folder, name) of entries that follow their
+	// names through their folder lead to them.
 	std::unordered_map<int, std::unique_ptr<Watched>> fWatches;
+	int fLastId = 0;
+	std::unordered_map<int, int> fByWd;
 	std::map<node_ref, int> fByNode;
 	std::map<PlaceKey, int> fByPlace;
 	std::optional<PendingMove> fMove;

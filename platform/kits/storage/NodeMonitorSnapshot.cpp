@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace be::storage::monitor {
 
@@ -136,7 +137,7 @@ status_t AttrSnapshot::Read(const std::string& path, bool follow)
 		if (size < 0)
 			continue;  // removed meanwhile, or grown: the next event says more
 		value.resize(size);
-		fValues.emplace(name + kUserPrefixLength, std::move(value));
+		fValues.emplace(name + kUserPrefixLength, std::hash<std::string>()(value));
 	}
 	return B_OK;
 }

@@ -35,7 +35,9 @@ private:
 	bool fNamesMade = false;
 };
 
-// A node's user attributes (BeOS names, without "user.") and their values.
+// A node's user attributes (BeOS names, without "user.") and a hash of
+// each one's value: enough to tell which changed, and small beside an
+// icon's kilobyte, however many entries are watched.
 class AttrSnapshot {
 public:
 	// path is followed if it is a /proc/self/fd link, not if it is a
@@ -45,7 +47,7 @@ public:
 	std::vector<std::string> ChangedSince(const AttrSnapshot& older) const;
 
 private:
-	std::map<std::string, std::string> fValues;
+	std::map<std::string, size_t> fValues;
 };
 
 // Whether a stat differs in anything but the change time (which every
