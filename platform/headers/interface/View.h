@@ -17,6 +17,7 @@
 
 class BBitmap;
 class BMessage;
+class BScrollBar;
 class BWindow;
 
 namespace be::interface {
@@ -160,6 +161,14 @@ public:
 	BPoint ConvertFromParent(BPoint point) const;
 	void ConvertFromParent(BRect* rect) const;
 	BRect ConvertFromParent(BRect rect) const;
+
+	// Scrolling: the bounds' left-top moves to where, so the contents move
+	// the other way; the scroll bars that target the view follow.
+	virtual void ScrollTo(BPoint where);
+	void ScrollTo(float x, float y);
+	void ScrollBy(float dx, float dy);
+	// The scroll bar of that orientation that targets this view, or NULL.
+	BScrollBar* ScrollBar(orientation direction) const;
 
 	// Input. GetMouse gives the pointer in view coordinates and the
 	// buttons held, as the window's display events last told them; the

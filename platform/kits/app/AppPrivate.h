@@ -33,6 +33,13 @@ BMessenger application_window_messenger(int32 index, const char* name);
 // for every other request, which is left as it was.
 BMessenger application_window_for_request(BMessage* message);
 
+// An application that resolves "Window" over a list of its own (the
+// Tracker's leaves its alerts and menus out) turns that shortcut off: its
+// listener then hands every request to the application's looper, whose
+// ResolveSpecifier decides. On by default.
+void application_set_window_shortcut(bool enabled);
+bool application_window_shortcut();
+
 // Made by the interface kit: starts readying the display (a connection,
 // the system fonts) in the background, for the first window the new
 // application shows.

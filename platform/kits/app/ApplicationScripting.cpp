@@ -11,6 +11,8 @@
 
 #include <string.h>
 
+#include <atomic>
+
 using namespace be::app;
 
 namespace {
@@ -28,6 +30,20 @@ property_info kApplicationProperties[] = {
 };
 
 } // namespace
+
+namespace {
+std::atomic<bool> sWindowShortcut{true};
+}
+
+void be::app::application_set_window_shortcut(bool enabled)
+{
+	sWindowShortcut = enabled;
+}
+
+bool be::app::application_window_shortcut()
+{
+	return sWindowShortcut;
+}
 
 BMessenger be::app::application_window_for_request(BMessage* message)
 {

@@ -88,7 +88,7 @@ BPoint ViewAccess::WindowOrigin(const BView* view)
 {
 	BPoint origin(0, 0);
 	for (const BView* v = view; v != nullptr; v = State(v).parent)
-		origin += State(v).frame.LeftTop();
+		origin += State(v).frame.LeftTop() - State(v).scroll;
 	return origin;
 }
 
@@ -111,7 +111,7 @@ BView* ViewAccess::ViewAt(BView* view, BPoint where)
 	for (auto child = state.children.rbegin(); child != state.children.rend(); ++child) {
 		const ViewState& childState = State(*child);
 		if (childState.hideLevel == 0 && childState.frame.Contains(where))
-			return ViewAt(*child, where - childState.frame.LeftTop());
+			return ViewAt(*child, where - childState.frame.LeftTop() + childState.scroll);
 	}
 	return view;
 }
@@ -335,7 +335,8 @@ BRect BView::Frame() const
 
 BRect BView::Bounds() const
 {
-	return BRect(0, 0, fState->frame.Width(), fState->frame.Height());
+	return BRect(0, 0, fState->frame.Width(), fState->frame.Height())
+		.OffsetToCopy(fState->scroll);
 }
 
 void BView::MoveTo(BPoint where)
@@ -393,7 +394,7 @@ void BView::ResizeBy(float dx, float dy)
 
 void BView::ConvertToParent(BPoint* point) const
 {
-	*point += fState->frame.LeftTop();
+	*point += fState->frame.LeftTop() - fState->scroll;
 }
 
 BPoint BView::ConvertToParent(BPoint point) const
@@ -404,7 +405,7 @@ BPoint BView::ConvertToParent(BPoint point) const
 
 void BView::ConvertToParent(BRect* rect) const
 {
-	rect->OffsetBy(fState->frame.LeftTop());
+	rect->OffsetBy(fState->frame.LeftTop() - fState->scroll);
 }
 
 BRect BView::ConvertToParent(BRect rect) const
@@ -415,7 +416,7 @@ BRect BView::ConvertToParent(BRect rect) const
 
 void BView::ConvertFromParent(BPoint* point) const
 {
-	*point -= fState->frame.LeftTop();
+	*point -= fState->frame.LeftTop() - fState->scroll;
 }
 
 BPoint BView::ConvertFromParent(BPoint point) const
@@ -426,7 +427,7 @@ BPoint BView::ConvertFromParent(BPoint point) const
 
 void BView::ConvertFromParent(BRect* rect) const
 {
-	rect->OffsetBy(-fState->frame.left, -fState->frame.top);
+	rect->OffsetBy(fState->scroll - fState->frame.LeftTop());
 }
 
 BRect BView::ConvertFromParent(BRect rect) const

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class BScrollBar;
+
 namespace be::interface {
 
 inline BRect shifted(BRect rect, BPoint by)
@@ -25,6 +27,8 @@ struct PendingLine {
 class ViewState {
 public:
 	BRect frame;                 // parent coordinates
+	BPoint scroll;               // the bounds' left-top: where ScrollTo put it
+	BScrollBar* scrollBars[2] = {nullptr, nullptr};  // by orientation, the bars that follow it
 	uint32 resizingMode = 0;
 	uint32 flags = 0;
 	BWindow* window = nullptr;
@@ -47,7 +51,8 @@ public:
 
 struct ViewAccess {
 	static ViewState& State(const BView* view) { return *view->fState; }
-	// The view's left-top in window coordinates.
+	// Where the view's coordinate origin lies in window coordinates (its
+	// frame's left-top less how far it is scrolled).
 	static BPoint WindowOrigin(const BView* view);
 	// The part of the view that its ancestors leave visible, in window
 	// coordinates (invalid when none is).

@@ -1,0 +1,117 @@
+#include "CommandLine.h"
+
+#include "TrackerDefs.h"
+
+#include <Roster.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tracker {
+
+namespace {
+
+// How long the command waits for a new Tracker to register: long enough
+// for a loaded machine, short enough never to look like a hang.
+constexpr int kStartTimeoutMs = 10000;
+
+int sStartedPipe = -1;
+
+} // namespace
+
+Arguments check_arguments(int argc, char** argv)
+{
+	Arguments arguments;
+	char cwd[PATH_MAX];
+	bool haveCwd = getcwd(cwd, sizeof(cwd)) != nullptr;
+	for (int i = 1; i < argc; i++) {
+		std::string path = argv[i];
+		if (!path.empty() && path[0] != '/' && haveCwd)
+			path = std::string(cwd) + "/" + path;
+		struct stat st;
+		const char* problem = nullptr;
+		if (path.empty() || stat(path.c_str(), &st) != 0)
+			problem = errno == EACCES ? "permission denied" : "no such folder";
+		else if (!S_ISDIR(st.st_mode))
+			problem = "not a folder";
+		if (problem != nullptr) {
+			fprintf(stderr, "Tracker: \"%s\": %s\n", argv[i], problem);
+			arguments.allFolders = false;
+			continue;
+		}
+		arguments.folders.push_back(path);
+	}
+	return arguments;
+}
+
+status_t hand_over(const Arguments& arguments)
+{
+	if (!be_roster->IsRunning(kTrackerSignature))
+		return B_NAME_NOT_FOUND;
+	if (arguments.folders.empty())
+		return B_OK;
+	std::vector<const char*> args;
+	for (const std::string& folder : arguments.folders)
+		args.push_back(folder.c_str());
+	status_t status = be_roster->Launch(kTrackerSignature, int(args.size()), args.data());
+	return status == B_ALREADY_RUNNING ? B_OK : status;
+}
+
+bool detach(int status)
+{
+	int started[2];
+	if (pipe2(started, O_CLOEXEC) != 0) {
+		perror("Tracker: pipe");
+		exit(1);
+	}
+	pid_t child = fork();
+	if (child < 0) {
+		perror("Tracker: fork");
+		exit(1);
+	}
+	if (child > 0) {
+		close(started[1]);
+		waitpid(child, nullptr, 0);
+		// A byte once the new team runs, or the end of the pipe when it
+		// gave way to a Tracker that started meanwhile, or died.
+		pollfd fd = {started[0], POLLIN, 0};
+		char byte;
+		if (poll(&fd, 1, kStartTimeoutMs) > 0)
+			(void)!read(started[0], &byte, 1);
+		exit(status);
+	}
+	close(started[0]);
+	setsid();
+	// The grandchild is nobody's child to wait for: its parent ends now.
+	pid_t grandchild = fork();
+	if (grandchild != 0)
+		_exit(grandchild < 0 ? 1 : 0);
+	int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+	if (null >= 0) {
+		dup2(null, STDIN_FILENO);
+		close(null);
+	}
+	sStartedPipe = started[1];
+	return true;
+}
+
+void report_started()
+{
+	if (sStartedPipe < 0)
+		return;
+	(void)!write(sStartedPipe, "1", 1);
+	close(sStartedPipe);
+	sStartedPipe = -1;
+	// Folders given as relative paths were taken with the launch
+	// arguments; from now on the Tracker pins no folder of its caller's.
+	(void)!chdir("/");
+}
+
+} // namespace tracker

@@ -1,0 +1,138 @@
+#include "FolderReader.h"
+
+#include "LookAttributes.h"
+#include "TrackerDefs.h"
+
+#include <Directory.h>
+#include <Message.h>
+#include <OS.h>
+
+#include <sys/stat.h>
+
+namespace tracker {
+
+namespace {
+
+// The first batch comes soon, so that a big folder shows icons at once;
+// later ones are larger, so that a big folder fills with few redraws.
+constexpr size_t kFirstBatch = 64;
+constexpr size_t kBatch = 2048;
+constexpr bigtime_t kBatchTime = 50000;
+
+PoseKind kind_of(const struct stat& st)
+{
+	if (S_ISDIR(st.st_mode))
+		return PoseKind::kFolder;
+	if (S_ISLNK(st.st_mode))
+		return PoseKind::kLink;
+	if (S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0)
+		return PoseKind::kExecutable;
+	return PoseKind::kFile;
+}
+
+} // namespace
+
+struct FolderReader::Shared {
+	entry_ref folder;
+	BMessenger view;
+	int32 iconSize;
+	std::atomic<bool> stopped{false};
+};
+
+FolderReader::FolderReader(const entry_ref& folder, BMessenger view, int32 iconSize)
+	:
+	fShared(std::make_shared<Shared>())
+{
+	fShared->folder = folder;
+	fShared->view = view;
+	fShared->iconSize = iconSize;
+	// The thread holds its own share: it may outlive the window.
+	auto* share = new std::shared_ptr<Shared>(fShared);
+	thread_id thread = spawn_thread(_Run, "folder reader", B_NORMAL_PRIORITY, share);
+	if (thread < 0 || resume_thread(thread) != B_OK) {
+		delete share;
+		auto batch = std::make_unique<PoseBatch>();
+		batch->done = true;
+		BMessage message(kPoseBatch);
+		message.AddPointer("batch", batch.get());
+		if (view.SendMessage(&message) == B_OK)
+			batch.release();
+	}
+}
+
+FolderReader::~FolderReader()
+{
+	Stop();
+}
+
+void FolderReader::Stop()
+{
+	fShared->stopped = true;
+}
+
+std::unique_ptr<Pose> FolderReader::MakePose(BEntry& entry, int32 iconSize)
+{
+	char name[B_FILE_NAME_LENGTH];
+	struct stat st;
+	if (entry.GetName(name) != B_OK || entry.GetStat(&st) != B_OK)
+		return nullptr;
+	BNode node(&entry);
+	PoseKind kind = kind_of(st);
+	const BBitmap* icon;
+	if (kind == PoseKind::kLink) {
+		// Drawn as what it points to; a link to nothing as a broken link.
+		BEntry target(entry);
+		struct stat targetStat;
+		entry_ref ref;
+		if (entry.GetRef(&ref) == B_OK && target.SetTo(&ref, true) == B_OK
+			&& target.GetStat(&targetStat) == B_OK) {
+			BNode targetNode(&target);
+			icon = IconCache::Default().IconFor(targetNode, kind_of(targetStat), iconSize);
+		} else {
+			kind = PoseKind::kBrokenLink;
+			icon = nullptr;
+		}
+	} else {
+		icon = IconCache::Default().IconFor(node, kind, iconSize);
+	}
+	auto pose = std::make_unique<Pose>(name, node_ref(st.st_dev, st.st_ino), kind, icon);
+	BPoint location;
+	if (read_pose_location(node, &location)) {
+		pose->SetLocation(location);
+		pose->SetHasStoredLocation(true);
+	}
+	return pose;
+}
+
+int32 FolderReader::_Run(void* data)
+{
+	std::unique_ptr<std::shared_ptr<Shared>> share(static_cast<std::shared_ptr<Shared>*>(data));
+	Shared& shared = **share;
+	BDirectory folder(&shared.folder);
+	auto batch = std::make_unique<PoseBatch>();
+	size_t limit = kFirstBatch;
+	bigtime_t started = system_time();
+	auto send = [&](bool done) {
+		batch->done = done;
+		BMessage message(kPoseBatch);
+		message.AddPointer("batch", batch.get());
+		if (shared.stopped || shared.view.SendMessage(&message) != B_OK)
+			return false;
+		batch.release();
+		batch = std::make_unique<PoseBatch>();
+		limit = kBatch;
+		started = system_time();
+		return true;
+	};
+	BEntry entry;
+	while (!shared.stopped && folder.InitCheck() == B_OK && folder.GetNextEntry(&entry) == B_OK) {
+		if (std::unique_ptr<Pose> pose = MakePose(entry, shared.iconSize))
+			batch->poses.push_back(std::move(pose));
+		if ((batch->poses.size() >= limit || system_time() - started > kBatchTime) && !send(false))
+			return B_OK;
+	}
+	send(true);
+	return B_OK;
+}
+
+} // namespace tracker

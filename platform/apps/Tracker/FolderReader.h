@@ -1,0 +1,48 @@
+// Reads a folder on a thread of its own and hands its entries, as poses,
+// to the icon view in batches: a small first batch so that the first icons
+// show at once, then larger ones.
+#ifndef TRACKER_FOLDER_READER_H
+#define TRACKER_FOLDER_READER_H
+
+#include "Pose.h"
+
+#include <Entry.h>
+#include <Messenger.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class BEntry;
+
+namespace tracker {
+
+struct PoseBatch {
+	std::vector<std::unique_ptr<Pose>> poses;
+	bool done = false;  // the folder has been read to its end
+};
+
+class FolderReader {
+public:
+	// Starts reading; the view gets kPoseBatch messages whose "batch"
+	// pointer it takes over. Stop() ends the reading early (the window
+	// closes); batches that can no longer be delivered are deleted.
+	FolderReader(const entry_ref& folder, BMessenger view, int32 iconSize);
+	~FolderReader();
+
+	void Stop();
+
+	// Makes the pose of one entry, as the reader does (for entries that
+	// come later, one at a time).
+	static std::unique_ptr<Pose> MakePose(BEntry& entry, int32 iconSize);
+
+private:
+	struct Shared;
+	static int32 _Run(void* data);
+
+	std::shared_ptr<Shared> fShared;
+};
+
+} // namespace tracker
+
+#endif

@@ -1,0 +1,107 @@
+#include "FolderWindow.h"
+
+#include "LookAttributes.h"
+#include "PoseView.h"
+#include "TrackerDefs.h"
+#include "WindowList.h"
+
+#include <Message.h>
+#include <ScrollView.h>
+
+#include <string.h>
+
+namespace tracker {
+
+namespace {
+
+const char* title_for(const entry_ref& folder, FolderWindow::Role role)
+{
+	if (role == FolderWindow::kDesktopWindow)
+		return "Desktop";
+	return folder.name != nullptr ? folder.name : "";
+}
+
+} // namespace
+
+FolderWindow::FolderWindow(const entry_ref& folder, const node_ref& node, Role role)
+	:
+	TrackerWindow(_InitialFrame(folder), title_for(folder, role), B_DOCUMENT_WINDOW, 0,
+		role == kFolderWindow ? &node : nullptr),
+	fRole(role),
+	fStoredFrame(Frame())
+{
+	BNode folderNode(&folder);
+	BRect bounds = Bounds();
+	BRect poses(0, 0, bounds.right - B_V_SCROLL_BAR_WIDTH, bounds.bottom - B_H_SCROLL_BAR_HEIGHT);
+	fPoseView = new PoseView(poses, folder, read_icon_size(folderNode));
+	AddChild(new BScrollView("PoseScroll", fPoseView, B_FOLLOW_ALL_SIDES, 0, true, true,
+		B_NO_BORDER));
+	SetSizeLimits(120, 1e6, 90, 1e6);
+}
+
+// The stored frame, or a place of its own for a folder that has none: each
+// new window a little down and right of the one before.
+BRect FolderWindow::_InitialFrame(const entry_ref& folder)
+{
+	BNode node(&folder);
+	BRect frame;
+	if (read_window_frame(node, &frame))
+		return frame;
+	float step = float(WindowList::Default().Count() % 8) * 24;
+	return BRect(80 + step, 80 + step, 80 + step + 520, 80 + step + 380);
+}
+
+bool FolderWindow::QuitRequested()
+{
+	// The Desktop window stands for the desktop as long as the Tracker runs.
+	return fRole == kFolderWindow;
+}
+
+void FolderWindow::MessageReceived(BMessage* message)
+{
+	if (message->what == kBringToFront) {
+		Activate(true);
+		return;
+	}
+	TrackerWindow::MessageReceived(message);
+}
+
+void FolderWindow::FrameMoved(BPoint newPosition)
+{
+	_StoreFrame();
+}
+
+void FolderWindow::FrameResized(float newWidth, float newHeight)
+{
+	_StoreFrame();
+}
+
+void FolderWindow::_StoreFrame()
+{
+	BRect frame = Frame();
+	if (fRole != kFolderWindow || frame == fStoredFrame)
+		return;
+	BNode node(&fPoseView->FolderRef());
+	if (node.InitCheck() == B_OK && write_window_frame(node, frame) == B_OK)
+		fStoredFrame = frame;
+}
+
+BHandler* FolderWindow::ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
+	int32 what, const char* property)
+{
+	if (what == B_DIRECT_SPECIFIER && property != nullptr && strcmp(property, "Poses") == 0) {
+		message->PopSpecifier();
+		return fPoseView;
+	}
+	return TrackerWindow::ResolveSpecifier(message, index, specifier, what, property);
+}
+
+status_t FolderWindow::GetSupportedSuites(BMessage* data)
+{
+	if (data == nullptr)
+		return B_BAD_VALUE;
+	data->AddString("suites", "suite/vnd.Be-TRAK-folder-window");
+	return TrackerWindow::GetSupportedSuites(data);
+}
+
+} // namespace tracker

@@ -1,0 +1,49 @@
+// Where a folder's look is kept: attributes of the folder and of its
+// entries, so that a copy made with all attributes looks the same.
+//
+// | attribute | on | type | layout |
+// |---|---|---|---|
+// | `_trk/pinfo_le` | every entry | B_POINT_TYPE | the icon's left-top in its parent folder's window: x, y, float32 little-endian |
+// | `_trk/windframe` | a folder | B_RECT_TYPE | the window's content frame on screen: left, top, right, bottom, float32 little-endian |
+// | `_trk/viewcolor` | a folder | B_RGB_COLOR_TYPE | the window's background: red, green, blue, alpha, one byte each |
+// | `_trk/iconsize` | a folder | B_INT32_TYPE | 32 (large icons, the default) or 16 (mini icons), int32 little-endian |
+// | `_trk/bgimage` | a folder | B_RAW_TYPE | a background image drawn from the window's left-top: uint32 width, uint32 height (both at most 4096), then width x height pixels of 0xAARRGGBB, all little-endian |
+#ifndef TRACKER_LOOK_ATTRIBUTES_H
+#define TRACKER_LOOK_ATTRIBUTES_H
+
+#include <GraphicsDefs.h>
+#include <Node.h>
+#include <Point.h>
+#include <Rect.h>
+
+#include <vector>
+
+namespace tracker {
+
+inline constexpr char kPoseInfoAttr[] = "_trk/pinfo_le";
+inline constexpr char kWindowFrameAttr[] = "_trk/windframe";
+inline constexpr char kViewColorAttr[] = "_trk/viewcolor";
+inline constexpr char kIconSizeAttr[] = "_trk/iconsize";
+inline constexpr char kBackgroundImageAttr[] = "_trk/bgimage";
+
+// Each read gives false when the attribute is missing or malformed.
+bool read_pose_location(const BNode& node, BPoint* location);
+status_t write_pose_location(BNode& node, BPoint location);
+
+bool read_window_frame(const BNode& folder, BRect* frame);
+status_t write_window_frame(BNode& folder, BRect frame);
+
+bool read_view_color(const BNode& folder, rgb_color* color);
+// 32 unless the folder asks for 16.
+int32 read_icon_size(const BNode& folder);
+
+struct BackgroundImage {
+	uint32 width = 0;
+	uint32 height = 0;
+	std::vector<uint32> pixels;  // 0xAARRGGBB, row after row
+};
+bool read_background_image(const BNode& folder, BackgroundImage* image);
+
+} // namespace tracker
+
+#endif

@@ -1,0 +1,56 @@
+// One entry of a folder as its window shows it: an icon with the name
+// under it, at a place in the icon view.
+#ifndef TRACKER_POSE_H
+#define TRACKER_POSE_H
+
+#include "IconCache.h"
+
+#include <Entry.h>
+#include <Node.h>
+#include <Point.h>
+#include <Rect.h>
+
+#include <string>
+
+namespace tracker {
+
+class Pose {
+public:
+	Pose(const char* name, const node_ref& node, PoseKind kind, const BBitmap* icon);
+
+	const char* Name() const { return fName.c_str(); }
+	void SetName(const char* name);
+	const node_ref& Node() const { return fNode; }
+	PoseKind Kind() const { return fKind; }
+	const BBitmap* Icon() const { return fIcon; }
+	void SetIcon(const BBitmap* icon) { fIcon = icon; }
+
+	// The icon's left-top in the view.
+	BPoint Location() const { return fLocation; }
+	void SetLocation(BPoint location) { fLocation = location; }
+	// Whether the place came from the entry's attribute (or a move by the
+	// user) rather than from the grid.
+	bool HasStoredLocation() const { return fStored; }
+	void SetHasStoredLocation(bool stored) { fStored = stored; }
+
+	bool IsSelected() const { return fSelected; }
+	void SetSelected(bool selected) { fSelected = selected; }
+
+	// The name's width in the view's font, measured once when first drawn.
+	float LabelWidth() const { return fLabelWidth; }
+	void SetLabelWidth(float width) { fLabelWidth = width; }
+
+private:
+	std::string fName;
+	node_ref fNode;
+	BPoint fLocation;
+	const BBitmap* fIcon;
+	float fLabelWidth = -1;
+	PoseKind fKind;
+	bool fStored = false;
+	bool fSelected = false;
+};
+
+} // namespace tracker
+
+#endif

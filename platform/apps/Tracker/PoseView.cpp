@@ -1,0 +1,386 @@
+#include "PoseView.h"
+
+#include "LookAttributes.h"
+#include "TrackerDefs.h"
+
+#include <Application.h>
+#include <Bitmap.h>
+#include <Roster.h>
+#include <ScrollBar.h>
+#include <Window.h>
+
+#include <string.h>
+
+#include <algorithm>
+
+namespace tracker {
+
+namespace {
+
+constexpr float kScrollMargin = 10;
+constexpr char kEllipsis[] = "\xE2\x80\xA6";
+const rgb_color kBlack = {0, 0, 0, 255};
+const rgb_color kWhite = {255, 255, 255, 255};
+const rgb_color kSelectedLabel = {40, 40, 40, 255};
+const rgb_color kLinkMark = {0, 0, 160, 255};
+const rgb_color kBrokenMark = {200, 0, 0, 255};
+
+// The longest start of name that fits width together with an ellipsis,
+// cut between UTF-8 characters.
+size_t fitting_length(const BView* view, const char* name, float width)
+{
+	size_t length = strlen(name);
+	float room = width - view->StringWidth(kEllipsis);
+	while (length > 0) {
+		length--;
+		while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xc0) == 0x80)
+			length--;
+		if (view->StringWidth(name, int32(length)) <= room)
+			break;
+	}
+	return length;
+}
+
+} // namespace
+
+PoseView::PoseView(BRect frame, const entry_ref& folder, int32 iconSize)
+	:
+	BView(frame, "Poses", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS),
+	fFolderRef(folder),
+	fFolder(&folder),
+	fLayout(iconSize)
+{
+	fFolder.GetNodeRef(&fFolderNode);
+	rgb_color background = kWhite;
+	read_view_color(fFolder, &background);
+	SetViewColor(background);
+	SetLowColor(background);
+	BackgroundImage image;
+	if (read_background_image(fFolder, &image)) {
+		fBackground = std::make_unique<BBitmap>(
+			BRect(0, 0, image.width - 1, image.height - 1), B_RGBA32);
+		fBackground->SetBits(image.pixels.data(), int32(image.pixels.size() * 4), 0, B_RGBA32);
+	}
+}
+
+PoseView::~PoseView()
+{
+}
+
+entry_ref PoseView::RefFor(const Pose& pose) const
+{
+	return entry_ref(fFolderNode.device, fFolderNode.node, pose.Name());
+}
+
+void PoseView::AttachedToWindow()
+{
+	BView::AttachedToWindow();
+	font_height height;
+	GetFontHeight(&height);
+	fAscent = height.ascent;
+	fLayout.SetViewWidth(Bounds().Width());
+	if (!fReader)
+		fReader = std::make_unique<FolderReader>(fFolderRef, BMessenger(this), fLayout.IconSize());
+}
+
+void PoseView::DetachedFromWindow()
+{
+	if (fReader)
+		fReader->Stop();
+	BView::DetachedFromWindow();
+}
+
+void PoseView::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case kPoseBatch: {
+			PoseBatch* batch = nullptr;
+			if (message->FindPointer("batch", reinterpret_cast<void**>(&batch)) == B_OK)
+				_AddBatch(batch);
+			return;
+		}
+		case kCleanUp: {
+			CleanUp();
+			BMessage reply(B_REPLY);
+			reply.AddInt32("error", B_OK);
+			message->SendReply(&reply);
+			return;
+		}
+		default:
+			if (_AnswerScripting(message))
+				return;
+			BView::MessageReceived(message);
+	}
+}
+
+void PoseView::_AddBatch(PoseBatch* batch)
+{
+	std::unique_ptr<PoseBatch> owned(batch);
+	fPoses.reserve(fPoses.size() + batch->poses.size());
+	for (std::unique_ptr<Pose>& pose : batch->poses)
+		_AddPose(std::move(pose));
+	if (batch->done)
+		fFilled = true;
+	_UpdateScrollBars();
+}
+
+void PoseView::_AddPose(std::unique_ptr<Pose> pose)
+{
+	if (pose->HasStoredLocation())
+		fLayout.Occupy(pose->Location());
+	else
+		pose->SetLocation(fLayout.TakeFirstFree());
+	BRect frame = fLayout.PoseFrame(pose->Location());
+	fExtent = fPoses.empty() ? frame : fExtent | frame;
+	_InvalidatePose(*pose);
+	fPoses.push_back(std::move(pose));
+}
+
+void PoseView::_InvalidatePose(const Pose& pose)
+{
+	BRect frame = fLayout.PoseFrame(pose.Location());
+	if (frame.Intersects(Bounds()))
+		Invalidate(frame);
+}
+
+void PoseView::_UpdateScrollBars()
+{
+	BRect bounds = Bounds();
+	if (BScrollBar* bar = ScrollBar(B_VERTICAL)) {
+		float top = std::min(0.0f, fExtent.top - kScrollMargin);
+		float bottom = std::max(bounds.Height(), fExtent.bottom + kScrollMargin);
+		bar->SetRange(top, bottom - bounds.Height());
+		bar->SetProportion(bounds.Height() / (bottom - top));
+		bar->SetSteps(fLayout.CellHeight() / 2, std::max(1.0f, bounds.Height() - fLayout.CellHeight()));
+	}
+	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
+		float left = std::min(0.0f, fExtent.left - kScrollMargin);
+		float right = std::max(bounds.Width(), fExtent.right + kScrollMargin);
+		bar->SetRange(left, right - bounds.Width());
+		bar->SetProportion(bounds.Width() / (right - left));
+		bar->SetSteps(fLayout.CellWidth() / 2, std::max(1.0f, bounds.Width() - fLayout.CellWidth()));
+	}
+}
+
+void PoseView::FrameResized(float newWidth, float newHeight)
+{
+	fLayout.SetViewWidth(newWidth);
+	_UpdateScrollBars();
+}
+
+void PoseView::Draw(BRect updateRect)
+{
+	if (fBackground)
+		DrawBitmap(fBackground.get(), BPoint(0, 0));
+	for (const std::unique_ptr<Pose>& pose : fPoses) {
+		if (fLayout.PoseFrame(pose->Location()).Intersects(updateRect))
+			_DrawPose(*pose, updateRect);
+	}
+}
+
+void PoseView::_DrawPose(const Pose& pose, BRect updateRect)
+{
+	BRect icon = fLayout.IconFrame(pose.Location());
+	if (pose.Icon() != nullptr) {
+		SetDrawingMode(B_OP_OVER);
+		DrawBitmap(pose.Icon(), icon.LeftTop());
+		SetDrawingMode(B_OP_COPY);
+	} else {
+		_DrawBrokenLink(icon);
+	}
+	if (pose.Kind() == PoseKind::kLink) {
+		// A small arrow in the icon's lower left tells a link.
+		SetHighColor(kLinkMark);
+		BPoint corner(icon.left + 1, icon.bottom - 1);
+		float size = icon.Width() / 3;
+		StrokeLine(corner, corner + BPoint(size, -size));
+		StrokeLine(corner + BPoint(size, -size), corner + BPoint(size / 2, -size));
+		StrokeLine(corner + BPoint(size, -size), corner + BPoint(size, -size / 2));
+	}
+	_DrawLabel(pose);
+}
+
+// A page outlined and crossed out: a link whose target is gone.
+void PoseView::_DrawBrokenLink(BRect icon)
+{
+	BRect page = icon.InsetByCopy(icon.Width() / 5, 1);
+	SetHighColor(kWhite);
+	FillRect(page);
+	SetHighColor(kBlack);
+	StrokeRect(page);
+	SetHighColor(kBrokenMark);
+	SetPenSize(2);
+	StrokeLine(page.LeftTop(), page.RightBottom());
+	StrokeLine(page.RightTop(), page.LeftBottom());
+	SetPenSize(1);
+}
+
+void PoseView::_DrawLabel(const Pose& pose)
+{
+	if (pose.LabelWidth() < 0)
+		const_cast<Pose&>(pose).SetLabelWidth(StringWidth(pose.Name()));
+	float room = fLayout.MaxLabelWidth();
+	BRect frame = fLayout.LabelFrame(pose.Location());
+	float width = std::min(pose.LabelWidth(), room);
+	float center = pose.Location().x + fLayout.IconSize() / 2.0f;
+	BPoint baseline(floorf(center - width / 2), frame.top + fAscent);
+	if (pose.IsSelected()) {
+		SetHighColor(kSelectedLabel);
+		FillRect(BRect(baseline.x - 2, frame.top, baseline.x + width + 2, frame.bottom));
+		SetHighColor(kWhite);
+		SetLowColor(kSelectedLabel);
+	} else {
+		SetHighColor(kBlack);
+		SetLowColor(ViewColor());
+	}
+	if (pose.LabelWidth() <= room) {
+		DrawString(pose.Name(), baseline);
+	} else {
+		size_t length = fitting_length(this, pose.Name(), room);
+		DrawString(pose.Name(), int32(length), baseline);
+		DrawString(kEllipsis);
+	}
+	SetLowColor(ViewColor());
+}
+
+Pose* PoseView::_PoseAt(BPoint where) const
+{
+	// The last drawn lies on top.
+	for (auto pose = fPoses.rbegin(); pose != fPoses.rend(); ++pose) {
+		BPoint location = (*pose)->Location();
+		if (fLayout.IconFrame(location).Contains(where))
+			return pose->get();
+		BRect label = fLayout.LabelFrame(location);
+		float width = std::min((*pose)->LabelWidth(), fLayout.MaxLabelWidth());
+		float center = location.x + fLayout.IconSize() / 2.0f;
+		label.left = center - width / 2 - 2;
+		label.right = center + width / 2 + 2;
+		if (label.Contains(where))
+			return pose->get();
+	}
+	return nullptr;
+}
+
+void PoseView::_Select(Pose* pose, bool extend)
+{
+	for (const std::unique_ptr<Pose>& other : fPoses) {
+		bool selected = other.get() == pose ? (extend ? !other->IsSelected() : true)
+			: (extend && other->IsSelected());
+		if (selected != other->IsSelected()) {
+			other->SetSelected(selected);
+			_InvalidatePose(*other);
+		}
+	}
+}
+
+void PoseView::MouseDown(BPoint where)
+{
+	int32 clicks = 1, modifiers = 0;
+	if (BMessage* current = Window()->CurrentMessage()) {
+		current->FindInt32("clicks", &clicks);
+		current->FindInt32("modifiers", &modifiers);
+	}
+	Pose* pose = _PoseAt(where);
+	if (pose == nullptr) {
+		_Select(nullptr, false);
+		return;
+	}
+	if (clicks >= 2) {
+		_Open(*pose);
+		return;
+	}
+	if (!pose->IsSelected() || (modifiers & B_SHIFT_KEY) != 0)
+		_Select(pose, (modifiers & B_SHIFT_KEY) != 0);
+	fTracking = pose->IsSelected();
+	fMoved = false;
+	fLastWhere = where;
+	SetMouseEventMask(B_POINTER_EVENTS);
+}
+
+void PoseView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+{
+	if (!fTracking || where == fLastWhere)
+		return;
+	_MovePoses(where - fLastWhere);
+	fLastWhere = where;
+	fMoved = true;
+}
+
+void PoseView::MouseUp(BPoint where)
+{
+	if (fTracking && where != fLastWhere) {
+		_MovePoses(where - fLastWhere);
+		fMoved = true;
+	}
+	if (fTracking && fMoved) {
+		for (const std::unique_ptr<Pose>& pose : fPoses) {
+			if (pose->IsSelected())
+				_StoreLocation(*pose);
+		}
+		_UpdateScrollBars();
+	}
+	fTracking = false;
+	fMoved = false;
+}
+
+void PoseView::_MovePoses(BPoint by)
+{
+	for (const std::unique_ptr<Pose>& pose : fPoses) {
+		if (!pose->IsSelected())
+			continue;
+		_InvalidatePose(*pose);
+		fLayout.Release(pose->Location());
+		pose->SetLocation(pose->Location() + by);
+		pose->SetHasStoredLocation(true);
+		fLayout.Occupy(pose->Location());
+		fExtent = fExtent | fLayout.PoseFrame(pose->Location());
+		_InvalidatePose(*pose);
+	}
+}
+
+void PoseView::_StoreLocation(const Pose& pose)
+{
+	BEntry entry(&fFolder, pose.Name());
+	BNode node(&entry);
+	if (node.InitCheck() == B_OK)
+		write_pose_location(node, pose.Location());
+}
+
+void PoseView::CleanUp()
+{
+	std::vector<Pose*> byName;
+	byName.reserve(fPoses.size());
+	for (const std::unique_ptr<Pose>& pose : fPoses)
+		byName.push_back(pose.get());
+	std::stable_sort(byName.begin(), byName.end(), [](const Pose* a, const Pose* b) {
+		int order = strcasecmp(a->Name(), b->Name());
+		return order != 0 ? order < 0 : strcmp(a->Name(), b->Name()) < 0;
+	});
+	fLayout.Clear();
+	for (size_t i = 0; i < byName.size(); i++) {
+		Pose* pose = byName[i];
+		pose->SetLocation(fLayout.CellLocation(int64(i)));
+		pose->SetHasStoredLocation(true);
+		fLayout.Occupy(pose->Location());
+		BRect frame = fLayout.PoseFrame(pose->Location());
+		fExtent = i == 0 ? frame : fExtent | frame;
+		_StoreLocation(*pose);
+	}
+	Invalidate();
+	_UpdateScrollBars();
+}
+
+void PoseView::_Open(const Pose& pose)
+{
+	entry_ref ref = RefFor(pose);
+	BEntry target(&ref, true);
+	if (target.IsDirectory()) {
+		BMessage open(kOpenFolders);
+		open.AddRef("refs", &ref);
+		be_app->PostMessage(&open);
+		return;
+	}
+	be_roster->Launch(&ref);
+}
+
+} // namespace tracker

@@ -1,0 +1,90 @@
+// The icon view of a folder window ("Poses"): one pose per entry, placed
+// where the entry's attribute says or on the first free grid place, read
+// in batches by a FolderReader while the window already shows what came.
+#ifndef TRACKER_POSE_VIEW_H
+#define TRACKER_POSE_VIEW_H
+
+#include "FolderReader.h"
+#include "Pose.h"
+#include "PoseLayout.h"
+
+#include <Bitmap.h>
+#include <Directory.h>
+#include <Entry.h>
+#include <View.h>
+
+#include <memory>
+#include <vector>
+
+namespace tracker {
+
+class PoseView : public BView {
+public:
+	PoseView(BRect frame, const entry_ref& folder, int32 iconSize);
+	virtual ~PoseView();
+
+	const entry_ref& FolderRef() const { return fFolderRef; }
+	const node_ref& FolderNode() const { return fFolderNode; }
+
+	// The icons the view shows now; all of the folder's once IsFilled().
+	int32 CountPoses() const { return int32(fPoses.size()); }
+	bool IsFilled() const { return fFilled; }
+	entry_ref RefFor(const Pose& pose) const;
+
+	// Icons in grid order by name; every place stored.
+	void CleanUp();
+
+	virtual void AttachedToWindow();
+	virtual void DetachedFromWindow();
+	virtual void Draw(BRect updateRect);
+	virtual void FrameResized(float newWidth, float newHeight);
+	virtual void MouseDown(BPoint where);
+	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
+	virtual void MouseUp(BPoint where);
+	virtual void MessageReceived(BMessage* message);
+
+	// Scripting: "Path", "Entry" and "Selection" (PoseViewScripting.cpp).
+	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
+		int32 what, const char* property);
+	virtual status_t GetSupportedSuites(BMessage* data);
+
+private:
+	void _AddBatch(PoseBatch* batch);
+	void _AddPose(std::unique_ptr<Pose> pose);
+	void _InvalidatePose(const Pose& pose);
+	void _UpdateScrollBars();
+	void _DrawPose(const Pose& pose, BRect updateRect);
+	void _DrawLabel(const Pose& pose);
+	void _DrawBrokenLink(BRect iconFrame);
+	Pose* _PoseAt(BPoint where) const;
+	void _Select(Pose* pose, bool extend);
+	void _MovePoses(BPoint by);
+	void _StoreLocation(const Pose& pose);
+	void _Open(const Pose& pose);
+
+	// Scripting.
+	bool _AnswerScripting(BMessage* message);
+	void _AnswerEntry(BMessage* message, BMessage& specifier, int32 form);
+	void _AnswerSelection(BMessage* message);
+	status_t _RefsOf(BMessage& specifier, int32 form, BMessage* refs, bool mustBeShown);
+	status_t _Trash(const BMessage& refs);
+
+	entry_ref fFolderRef;
+	node_ref fFolderNode;
+	BDirectory fFolder;
+	PoseLayout fLayout;
+	std::vector<std::unique_ptr<Pose>> fPoses;
+	std::unique_ptr<FolderReader> fReader;
+	bool fFilled = false;
+	BRect fExtent;  // what all poses cover
+	std::unique_ptr<BBitmap> fBackground;
+
+	bool fTracking = false;
+	bool fMoved = false;
+	BPoint fLastWhere;
+	float fAscent = 10;
+};
+
+} // namespace tracker
+
+#endif

@@ -1,0 +1,204 @@
+#include "TrackerApplication.h"
+
+#include "FolderWindow.h"
+#include "StatusWindow.h"
+#include "TrackerDefs.h"
+#include "WindowList.h"
+
+#include <Directory.h>
+#include <FindDirectory.h>
+#include <Message.h>
+#include <Path.h>
+
+// The switch that turns off the kit's shortcut of "Window" requests
+// straight to its own list of windows (the Tracker's list leaves alerts
+// and menus out).
+#include "app/AppPrivate.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+namespace tracker {
+
+namespace {
+
+void reply_error(BMessage* request, status_t error, const char* text)
+{
+	BMessage reply(B_MESSAGE_NOT_UNDERSTOOD);
+	reply.AddInt32("error", error);
+	reply.AddString("message", text);
+	request->SendReply(&reply);
+}
+
+// The desktop folder, made when missing: the Desktop window always shows
+// one.
+entry_ref desktop_folder()
+{
+	BPath path;
+	entry_ref ref;
+	if (find_directory(B_DESKTOP_DIRECTORY, &path, true) == B_OK)
+		get_ref_for_path(path.Path(), &ref);
+	return ref;
+}
+
+} // namespace
+
+TrackerApplication::TrackerApplication(bool commandLineChecked)
+	:
+	BApplication(kTrackerSignature),
+	fQuietArguments(commandLineChecked)
+{
+	// The Tracker's scripting windows are its own, not the kit's list:
+	// requests come to this looper to be resolved.
+	be::app::application_set_window_shortcut(false);
+
+	(new StatusWindow)->RunHidden();
+	entry_ref desktop = desktop_folder();
+	node_ref desktopNode;
+	BDirectory(&desktop).GetNodeRef(&desktopNode);
+	(new FolderWindow(desktop, desktopNode, FolderWindow::kDesktopWindow))->RunHidden();
+}
+
+void TrackerApplication::ArgvReceived(int32 argc, char** argv)
+{
+	bool quiet = fQuietArguments;
+	fQuietArguments = false;
+	const char* cwd = nullptr;
+	if (BMessage* current = CurrentMessage())
+		current->FindString("cwd", &cwd);
+	for (int32 i = 1; i < argc; i++) {
+		std::string path = argv[i];
+		if (path.empty())
+			continue;
+		if (path[0] != '/' && cwd != nullptr)
+			path = std::string(cwd) + "/" + path;
+		entry_ref ref;
+		status_t status = get_ref_for_path(path.c_str(), &ref);
+		if (status == B_OK)
+			status = OpenFolder(ref);
+		if (status != B_OK && !quiet) {
+			fprintf(stderr, "Tracker: \"%s\": %s\n", argv[i],
+				status == B_NOT_A_DIRECTORY ? "not a folder" : "no such folder");
+		}
+	}
+}
+
+void TrackerApplication::RefsReceived(BMessage* message)
+{
+	_OpenRefs(message);
+}
+
+void TrackerApplication::_OpenRefs(BMessage* message)
+{
+	entry_ref ref;
+	for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
+		OpenFolder(ref);
+}
+
+status_t TrackerApplication::OpenFolder(const entry_ref& folder)
+{
+	BEntry entry(&folder, true);
+	if (!entry.Exists())
+		return B_ENTRY_NOT_FOUND;
+	if (!entry.IsDirectory())
+		return B_NOT_A_DIRECTORY;
+	entry_ref resolved;
+	node_ref node;
+	status_t status = entry.GetRef(&resolved);
+	if (status == B_OK)
+		status = entry.GetNodeRef(&node);
+	if (status != B_OK)
+		return status;
+	BMessenger shown = WindowList::Default().Showing(node);
+	if (shown.IsValid())
+		return shown.SendMessage(kBringToFront);
+	(new FolderWindow(resolved, node, FolderWindow::kFolderWindow))->Show();
+	return B_OK;
+}
+
+void TrackerApplication::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case kOpenFolders:
+			_OpenRefs(message);
+			return;
+		case B_COUNT_PROPERTIES: {
+			int32 index, form;
+			const char* property = nullptr;
+			if (message->GetCurrentSpecifier(&index, nullptr, &form, &property) == B_OK
+				&& form == B_DIRECT_SPECIFIER && property != nullptr
+				&& strcmp(property, "Window") == 0) {
+				BMessage reply(B_REPLY);
+				reply.AddInt32("result", WindowList::Default().Count());
+				reply.AddInt32("error", B_OK);
+				message->SendReply(&reply);
+				return;
+			}
+			break;
+		}
+	}
+	BApplication::MessageReceived(message);
+}
+
+bool TrackerApplication::QuitRequested()
+{
+	// Every window goes, the ones that refuse on their own too.
+	for (;;) {
+		BMessenger window = WindowList::Default().At(0);
+		BLooper* looper = nullptr;
+		if (!window.IsValid() || window.Target(&looper) == nullptr || looper == nullptr)
+			break;
+		if (!looper->Lock())
+			break;
+		looper->Quit();
+	}
+	return true;
+}
+
+BHandler* TrackerApplication::ResolveSpecifier(BMessage* message, int32 index,
+	BMessage* specifier, int32 what, const char* property)
+{
+	if (property == nullptr || strcmp(property, "Window") != 0
+		|| (what != B_INDEX_SPECIFIER && what != B_REVERSE_INDEX_SPECIFIER
+			&& what != B_NAME_SPECIFIER))
+		return BApplication::ResolveSpecifier(message, index, specifier, what, property);
+	WindowList& windows = WindowList::Default();
+	BMessenger window;
+	if (what == B_NAME_SPECIFIER) {
+		const char* name = nullptr;
+		if (specifier->FindString("name", &name) == B_OK && name != nullptr)
+			window = windows.Named(name);
+	} else {
+		int32 at = -1;
+		if (specifier->FindInt32("index", &at) == B_OK) {
+			if (what == B_REVERSE_INDEX_SPECIFIER)
+				at = windows.Count() - 1 - at;
+			window = windows.At(at);
+		}
+	}
+	if (!window.IsValid()) {
+		reply_error(message, B_BAD_INDEX, "Window specifier out of range");
+		return nullptr;
+	}
+	message->PopSpecifier();
+	_Forward(message, window);
+	return nullptr;
+}
+
+// The window answers this thread, which hands the answer on: the sender
+// sees one reply, from whichever window it named.
+void TrackerApplication::_Forward(BMessage* message, BMessenger window)
+{
+	BMessage request(*message);
+	BMessage reply;
+	status_t status = window.SendMessage(&request, &reply);
+	if (status != B_OK || reply.what == B_NO_REPLY) {
+		reply_error(message, B_BAD_INDEX, "The window is gone");
+		return;
+	}
+	message->SendReply(&reply);
+}
+
+} // namespace tracker

@@ -1,0 +1,27 @@
+// What the Tracker's parts share: its signature and its message codes.
+#ifndef TRACKER_TRACKER_DEFS_H
+#define TRACKER_TRACKER_DEFS_H
+
+#include <SupportDefs.h>
+
+namespace tracker {
+
+inline constexpr char kTrackerSignature[] = "application/x-vnd.Be-TRAK";
+
+// Scripting: sent to a window's "Poses", arranges its icons in a grid in
+// the order of their names and stores their places.
+inline constexpr uint32 kCleanUp = 'Tcla';
+// A specifier kind of the Tracker's own: "refs" names the entries.
+inline constexpr uint32 kRefSpecifier = 'sref';
+
+// From a folder's reader to its icon view: "batch" (pointer) holds new
+// poses, "done" (bool) tells that the folder has been read to its end.
+inline constexpr uint32 kPoseBatch = 'Tpbt';
+// To the application: "refs" are folders to open.
+inline constexpr uint32 kOpenFolders = 'Topn';
+// To a folder window: come to the front (its folder was asked for again).
+inline constexpr uint32 kBringToFront = 'Tfrn';
+
+} // namespace tracker
+
+#endif
