@@ -194,7 +194,11 @@ void TrackerApplication::_Forward(BMessage* message, BMessenger window)
 	BMessage request(*message);
 	BMessage reply;
 	status_t status = window.SendMessage(&request, &reply);
-	if (status != B_OK || reply.what == B_NO_REPLY) {
+	if (status == B_OK && reply.what == B_NO_REPLY && message->what == B_QUIT_REQUESTED) {
+		// The window closed without a word, as asked.
+		reply.what = B_REPLY;
+		reply.AddInt32("error", B_OK);
+	} else if (status != B_OK || reply.what == B_NO_REPLY) {
 		reply_error(message, B_BAD_INDEX, "The window is gone");
 		return;
 	}

@@ -1,0 +1,105 @@
+// `Tracker <path>` as the product runs it: it always returns, starting a
+// Tracker that outlives it or handing the folders to the running one; bad
+// paths give one line each; window threads carry the folder's name.
+#include "TrackerFixture.h"
+
+#include <OS.h>
+
+#include <ScratchHome.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+using namespace tracker_test;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	std::stringstream stream(text);
+	std::string line;
+	while (std::getline(stream, line)) {
+		if (line.rfind("Tracker:", 0) == 0)
+			lines.push_back(line);
+	}
+	return lines;
+}
+
+std::set<std::string> ThreadNames(team_id team)
+{
+	std::set<std::string> names;
+	int32 cookie = 0;
+	thread_info info;
+	while (get_next_thread_info(team, &cookie, &info) == B_OK)
+		names.insert(info.name);
+	return names;
+}
+
+} // namespace
+
+TEST_F(TrackerTest, CommandStartsATrackerThatOutlivesIt)
+{
+	ASSERT_FALSE(TrackerRuns());
+	std::string folder = MakeFolder("Started");
+	CommandResult result = RunTracker({folder});
+	EXPECT_EQ(result.status, 0) << result.errors;
+	// The command has ended; the Tracker it started runs on, registered.
+	EXPECT_TRUE(TrackerRuns());
+	EXPECT_TRUE(Eventually([&] { return WindowShowing(RefFor(folder)) == 2; }));
+}
+
+TEST_F(TrackerTest, RunningTrackerGetsTheArgumentsRelativeToTheCommandsFolder)
+{
+	std::string first = MakeFolder("First");
+	ASSERT_EQ(Open(first), 2);
+	team_id team = TrackerTeam();
+	std::string parent = MakeFolder("Parent");
+	std::string child = MakeFolder("Parent/Child");
+	CommandResult result = RunTracker({"Child"}, parent);
+	EXPECT_EQ(result.status, 0) << result.errors;
+	EXPECT_TRUE(Eventually([&] { return WindowShowing(RefFor(child)) == 3; }));
+	EXPECT_EQ(TrackerTeam(), team);
+	// Several folders at once open in their order.
+	std::string x = MakeFolder("X"), y = MakeFolder("Y");
+	EXPECT_EQ(RunTracker({x, y}).status, 0);
+	EXPECT_TRUE(Eventually([&] { return WindowShowing(RefFor(y)) == 5; }));
+	EXPECT_EQ(WindowShowing(RefFor(x)), 4);
+}
+
+TEST_F(TrackerTest, PathsThatAreNoFolderGiveOneLineEach)
+{
+	std::string file = testlib::ScratchHome() + "/plain file";
+	std::ofstream(file) << "text";
+	for (bool running : {false, true}) {
+		SCOPED_TRACE(running ? "Tracker running" : "no Tracker running");
+		if (running) {
+			ASSERT_EQ(Open(MakeFolder("Open")), 2);
+		}
+		CommandResult result = RunTracker({"no such thing", file});
+		EXPECT_EQ(result.status, 1);
+		std::vector<std::string> lines = Lines(result.errors);
+		ASSERT_EQ(lines.size(), 2u) << result.errors;
+		EXPECT_NE(lines[0].find("\"no such thing\": no such folder"), std::string::npos) << lines[0];
+		EXPECT_NE(lines[1].find("\"" + file + "\": not a folder"), std::string::npos) << lines[1];
+		// Neither opened a window.
+		EXPECT_EQ(ErrorOf(Ask(B_GET_PROPERTY, {"Path", "Poses"}, running ? 3 : 2)), B_BAD_INDEX);
+	}
+}
+
+TEST_F(TrackerTest, WindowThreadsAreNamedAfterTheirFolders)
+{
+	std::string folder = MakeFolder("Docs");
+	std::string longName(40, 'n');
+	std::string longFolder = MakeFolder(longName);
+	ASSERT_EQ(Open(folder), 2);
+	ASSERT_EQ(Open(longFolder), 3);
+	std::set<std::string> names = ThreadNames(TrackerTeam());
+	EXPECT_EQ(names.count("w>Docs"), 1u);
+	// "w>" and the name, cut to B_OS_NAME_LENGTH - 1 bytes.
+	EXPECT_EQ(names.count("w>" + longName.substr(0, B_OS_NAME_LENGTH - 3)), 1u);
+	// The windows that are never shown still run (they answer scripting).
+	EXPECT_EQ(names.count("w>Desktop"), 1u);
+	EXPECT_EQ(names.count("w>Tracker Status"), 1u);
+}
