@@ -4,6 +4,10 @@
 
 #include <Roster.h>
 
+// The name of the variable that carries a roster's launch channel.
+#include "app/LaunchHandover.h"
+
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -25,6 +29,27 @@ constexpr int kStartTimeoutMs = 10000;
 int sStartedPipe = -1;
 
 } // namespace
+
+void close_inherited_descriptors()
+{
+	// Kept: the channel of a roster that started this team, which the
+	// kit reads.
+	int keep = -1;
+	if (const char* handover = getenv(be::app::kLaunchHandoverVariable))
+		keep = atoi(handover);
+	DIR* fds = opendir("/proc/self/fd");
+	if (fds == nullptr)
+		return;
+	std::vector<int> inherited;
+	while (struct dirent* entry = readdir(fds)) {
+		int fd = atoi(entry->d_name);
+		if (fd > STDERR_FILENO && fd != keep && fd != dirfd(fds))
+			inherited.push_back(fd);
+	}
+	closedir(fds);
+	for (int fd : inherited)
+		close(fd);
+}
 
 Arguments check_arguments(int argc, char** argv)
 {
@@ -93,9 +118,15 @@ bool detach(int status)
 	pid_t grandchild = fork();
 	if (grandchild != 0)
 		_exit(grandchild < 0 ? 1 : 0);
-	int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+	// The command's streams are its caller's: a Tracker that kept them
+	// would hold a pipe open long after the command returned, and whoever
+	// reads the command's output would wait for its end as long as the
+	// Tracker runs. Its arguments were checked, and reported, above.
+	int null = open("/dev/null", O_RDWR | O_CLOEXEC);
 	if (null >= 0) {
 		dup2(null, STDIN_FILENO);
+		dup2(null, STDOUT_FILENO);
+		dup2(null, STDERR_FILENO);
 		close(null);
 	}
 	sStartedPipe = started[1];

@@ -17,13 +17,18 @@ struct Arguments {
 	bool allFolders = true;            // no argument was left out
 };
 
+// Closes what the command inherited beyond its standard streams: the
+// Tracker it may become runs for long, and must not keep its caller's
+// pipes and files open.
+void close_inherited_descriptors();
+
 Arguments check_arguments(int argc, char** argv);
 
 // B_OK once the running Tracker has the folders; an error when none runs.
 status_t hand_over(const Arguments& arguments);
 
-// Forks the Tracker off into a session of its own. Returns true in the new
-// Tracker, which then runs; the command itself waits until the new team
+// Forks the Tracker off into a session of its own, its standard streams
+// on /dev/null. Returns true in the new Tracker, which then runs; the command itself waits until the new team
 // has registered (or given way to another) and exits with status.
 bool detach(int status);
 

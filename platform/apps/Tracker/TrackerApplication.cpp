@@ -1,6 +1,7 @@
 #include "TrackerApplication.h"
 
 #include "FolderWindow.h"
+#include "SessionWatch.h"
 #include "StatusWindow.h"
 #include "TrackerDefs.h"
 #include "WindowList.h"
@@ -59,6 +60,8 @@ TrackerApplication::TrackerApplication(bool commandLineChecked)
 	node_ref desktopNode;
 	BDirectory(&desktop).GetNodeRef(&desktopNode);
 	(new FolderWindow(desktop, desktopNode, FolderWindow::kDesktopWindow))->RunHidden();
+	if (InitCheck() == B_OK)
+		SessionWatch::Start();
 }
 
 void TrackerApplication::ArgvReceived(int32 argc, char** argv)

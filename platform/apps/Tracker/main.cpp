@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+	tracker::close_inherited_descriptors();
 	tracker::Arguments arguments = tracker::check_arguments(argc, argv);
 	int status = arguments.allFolders ? 0 : 1;
 	if (tracker::hand_over(arguments) == B_OK)
