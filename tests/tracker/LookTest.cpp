@@ -1,2 +1,235 @@
-// The look kept in attributes, as the screen shows it.
+// The look kept in attributes, as the screen shows it: icons at their
+// stored places, the window at its stored frame, the first free grid
+// places for the rest, the background, and what a copy with all attributes
+// opens with. Moves by the user are written back.
 #include "TrackerFixture.h"
+
+#include "LookAttributes.h"
+#include "PoseLayout.h"
+
+#include <ByteOrder.h>
+#include <InterfaceDefs.h>
+#include <Node.h>
+#include <ScrollBar.h>
+#include <TypeConstants.h>
+
+#include <ScratchHome.h>
+#include <Xvfb.h>
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <set>
+
+using namespace tracker_test;
+
+namespace {
+
+// A palette index of the platform's 8-bit map, and the colour it shows.
+struct PaletteColour {
+	uint8 index;
+	uint32 rgb;  // 0xRRGGBB
+};
+
+PaletteColour Nearest(uint8 red, uint8 green, uint8 blue)
+{
+	const color_map* map = system_colors();
+	uint8 index = map->index_map[((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3)];
+	rgb_color shown = map->color_list[index];
+	return {index, (uint32(shown.red) << 16) | (uint32(shown.green) << 8) | shown.blue};
+}
+
+// An entry whose own icon (of that size) is one solid colour.
+void MakeIconFile(const std::string& path, PaletteColour colour, int32 size = 32)
+{
+	std::ofstream(path) << "x";
+	BNode node(path.c_str());
+	std::vector<uint8> bits(size_t(size * size), colour.index);
+	ASSERT_EQ(node.WriteAttr(size == 16 ? "BEOS:M:STD_ICON" : "BEOS:L:STD_ICON",
+		size == 16 ? B_MINI_ICON_TYPE : B_LARGE_ICON_TYPE, 0, bits.data(), bits.size()),
+		ssize_t(bits.size()));
+}
+
+void StorePlace(const std::string& path, BPoint place)
+{
+	BNode node(path.c_str());
+	ASSERT_EQ(tracker::write_pose_location(node, place), B_OK);
+}
+
+void StoreFrame(const std::string& folder, BRect frame)
+{
+	BNode node(folder.c_str());
+	ASSERT_EQ(tracker::write_window_frame(node, frame), B_OK);
+}
+
+bool Near(uint32 a, uint32 b)
+{
+	for (int shift : {0, 8, 16}) {
+		if (abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 8)
+			return false;
+	}
+	return true;
+}
+
+// Waits until the screen shows the colour at every point.
+bool ScreenShows(const std::vector<std::pair<BPoint, uint32>>& expected, std::string* seen)
+{
+	return Eventually([&] {
+		testlib::Image image = testlib::Screenshot();
+		if (image.Empty())
+			return false;
+		seen->clear();
+		bool all = true;
+		for (const auto& [point, colour] : expected) {
+			uint32 pixel = image.At(int(point.x), int(point.y));
+			char line[80];
+			snprintf(line, sizeof(line), "(%.0f,%.0f)=%06x want %06x; ", point.x, point.y,
+				pixel, colour);
+			*seen += line;
+			all = all && Near(pixel, colour);
+		}
+		return all;
+	});
+}
+
+// The middle of an icon whose left-top is at place in a window whose
+// content starts at origin (the screen's coordinates).
+BPoint IconCentre(BRect frame, BPoint place, int32 size = 32)
+{
+	return BPoint(frame.left + place.x + size / 2, frame.top + place.y + size / 2);
+}
+
+} // namespace
+
+TEST_F(TrackerTest, IconsAndFrameComeFromAttributesAndACopyKeepsThem)
+{
+	std::string folder = MakeFolder("Looks");
+	BRect frame(200, 150, 640, 470);
+	StoreFrame(folder, frame);
+	struct Entry {
+		const char* name;
+		PaletteColour colour;
+		BPoint place;
+	} entries[] = {
+		{"red", Nearest(255, 0, 0), BPoint(30, 20)},
+		{"green", Nearest(0, 255, 0), BPoint(170, 60)},
+		{"blue", Nearest(0, 0, 255), BPoint(60, 180)},
+	};
+	std::vector<std::pair<BPoint, uint32>> expected;
+	for (const Entry& entry : entries) {
+		MakeIconFile(folder + "/" + entry.name, entry.colour);
+		StorePlace(folder + "/" + entry.name, entry.place);
+		expected.push_back({IconCentre(frame, entry.place), entry.colour.rgb});
+	}
+	// The window's content starts at the frame: white inside, the root's
+	// black just outside.
+	expected.push_back({BPoint(frame.left + 3, frame.top + 3), 0xffffff});
+	expected.push_back({BPoint(frame.left - 3, frame.top + 40), 0x000000});
+	std::string seen;
+	ASSERT_EQ(Open(folder), 2);
+	EXPECT_TRUE(ScreenShows(expected, &seen)) << seen;
+
+	// The copy, opened alone, looks the same.
+	CloseWindow(2);
+	std::string copy = testlib::ScratchHome() + "/Looks copy";
+	std::string command = testlib::BuiltProgram("copyattr") + " -d -r '" + folder + "' '" + copy + "'";
+	ASSERT_EQ(system(command.c_str()), 0);
+	ASSERT_EQ(Open(copy), 2);
+	EXPECT_TRUE(ScreenShows(expected, &seen)) << seen;
+}
+
+TEST_F(TrackerTest, EntriesWithoutAPlaceTakeTheFirstFreeGridPlaces)
+{
+	std::string folder = MakeFolder("Grid");
+	BRect frame(100, 100, 500, 400);
+	StoreFrame(folder, frame);
+	tracker::PoseLayout layout;
+	layout.SetViewWidth(frame.Width() - B_V_SCROLL_BAR_WIDTH);
+	PaletteColour red = Nearest(255, 0, 0), green = Nearest(0, 255, 0), blue = Nearest(0, 0, 255);
+	// The stored one takes cell 0; the others fill cells 1 and 2, in
+	// whatever order the folder lists them.
+	MakeIconFile(folder + "/stored", red);
+	StorePlace(folder + "/stored", layout.CellLocation(0));
+	MakeIconFile(folder + "/one", green);
+	MakeIconFile(folder + "/two", blue);
+	ASSERT_EQ(Open(folder), 2);
+	ASSERT_TRUE(WaitForPoseCount(2, 3));
+	std::string seen;
+	ASSERT_TRUE(ScreenShows({{IconCentre(frame, layout.CellLocation(0)), red.rgb}}, &seen)) << seen;
+	std::set<uint32> others;
+	ASSERT_TRUE(Eventually([&] {
+		testlib::Image image = testlib::Screenshot();
+		others.clear();
+		for (int64 cell : {1, 2}) {
+			BPoint centre = IconCentre(frame, layout.CellLocation(cell));
+			others.insert(image.At(int(centre.x), int(centre.y)));
+		}
+		return others == std::set<uint32>{green.rgb, blue.rgb};
+	})) << "cells 1 and 2 show " << std::hex << *others.begin() << " " << *others.rbegin();
+}
+
+TEST_F(TrackerTest, BackgroundColourImageAndMiniIconsComeFromAttributes)
+{
+	std::string folder = MakeFolder("Mini");
+	BRect frame(120, 110, 520, 410);
+	StoreFrame(folder, frame);
+	BNode node(folder.c_str());
+	uint8 colour[4] = {200, 220, 120, 255};
+	ASSERT_EQ(node.WriteAttr(tracker::kViewColorAttr, B_RGB_COLOR_TYPE, 0, colour, 4), 4);
+	int32 size = B_HOST_TO_LENDIAN_INT32(16);
+	ASSERT_EQ(node.WriteAttr(tracker::kIconSizeAttr, B_INT32_TYPE, 0, &size, 4), 4);
+	// A magenta square of 20 x 20 at the view's left-top.
+	std::vector<uint32> image(2 + 20 * 20, B_HOST_TO_LENDIAN_INT32(0xffff00ffu));
+	image[0] = B_HOST_TO_LENDIAN_INT32(20);
+	image[1] = B_HOST_TO_LENDIAN_INT32(20);
+	ASSERT_EQ(node.WriteAttr(tracker::kBackgroundImageAttr, B_RAW_TYPE, 0, image.data(),
+		image.size() * 4), ssize_t(image.size() * 4));
+	PaletteColour blue = Nearest(0, 0, 255);
+	MakeIconFile(folder + "/small", blue, 16);
+	tracker::PoseLayout layout(16);
+	layout.SetViewWidth(frame.Width() - B_V_SCROLL_BAR_WIDTH);
+	ASSERT_EQ(Open(folder), 2);
+	std::string seen;
+	EXPECT_TRUE(ScreenShows({
+		{BPoint(frame.left + 5, frame.top + 5), 0xff00ff},
+		{BPoint(frame.left + 300, frame.top + 200), 0xc8dc78},
+		{IconCentre(frame, layout.CellLocation(0), 16), blue.rgb},
+	}, &seen)) << seen;
+}
+
+TEST_F(TrackerTest, MovesByTheUserAreStored)
+{
+	std::string folder = MakeFolder("Moves");
+	BRect frame(100, 100, 500, 400);
+	StoreFrame(folder, frame);
+	std::string file = folder + "/dragged";
+	MakeIconFile(file, Nearest(255, 0, 0));
+	StorePlace(file, BPoint(40, 40));
+	ASSERT_EQ(Open(folder), 2);
+	std::string seen;
+	ASSERT_TRUE(ScreenShows({{IconCentre(frame, BPoint(40, 40)), Nearest(255, 0, 0).rgb}}, &seen))
+		<< seen;
+
+	BPoint grab = IconCentre(frame, BPoint(40, 40));
+	char drag[200];
+	snprintf(drag, sizeof(drag),
+		"mousemove %d %d sleep 0.1 mousedown 1 sleep 0.1 mousemove %d %d sleep 0.1 "
+		"mousemove %d %d sleep 0.1 mouseup 1", int(grab.x), int(grab.y), int(grab.x) + 40,
+		int(grab.y) + 20, int(grab.x) + 120, int(grab.y) + 60);
+	ASSERT_EQ(testlib::Xdotool(drag), 0);
+	BPoint stored;
+	EXPECT_TRUE(Eventually([&] {
+		BNode node(file.c_str());
+		return tracker::read_pose_location(node, &stored) && stored == BPoint(160, 100);
+	})) << stored.x << "," << stored.y;
+
+	// The window moved (by whatever moves it: here X itself) keeps its
+	// frame in the folder.
+	ASSERT_EQ(testlib::Xdotool("search --name '^Moves$' windowmove 260 180"), 0);
+	BRect now;
+	EXPECT_TRUE(Eventually([&] {
+		BNode node(folder.c_str());
+		return tracker::read_window_frame(node, &now) && now.LeftTop() == BPoint(260, 180);
+	})) << now.left << "," << now.top;
+	EXPECT_EQ(now.Width(), frame.Width());
+}

@@ -11,7 +11,9 @@
 #include <Node.h>
 #include <Path.h>
 
+#include <OrdinaryUser.h>
 #include <ScratchHome.h>
+#include <Xvfb.h>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -261,4 +263,95 @@ TEST_F(TrackerTest, PoseCountRisesToTheFolderEntryCount)
 	// The window showed icons before the folder was read to its end.
 	EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
 		[](int32 count) { return count > 0 && count < kEntries; }));
+}
+
+namespace {
+
+BMessage TrashRequest(const entry_ref& ref, int32 window = 1)
+{
+	BMessage request(B_DELETE_PROPERTY);
+	BMessage entry('sref');
+	entry.AddRef("refs", &ref);
+	entry.AddString("property", "Entry");
+	request.AddSpecifier(&entry);
+	request.AddSpecifier("Poses");
+	request.AddSpecifier("Window", window);
+	return request;
+}
+
+std::string TrashFiles()
+{
+	BPath trash;
+	EXPECT_EQ(find_directory(B_TRASH_DIRECTORY, &trash, true), B_OK);
+	return trash.Path();
+}
+
+bool Exists(const std::string& path)
+{
+	struct stat st;
+	return lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+TEST_F(TrackerTest, TheTrashRequestMovesTheEntryBeforeItAnswers)
+{
+	std::string shown = MakeFolder("Shown");
+	MakeFiles(shown, {"only"});
+	std::string elsewhere = MakeFolder("Elsewhere");
+	MakeFiles(elsewhere, {"not shown"});
+	ASSERT_EQ(Open(shown), 2);
+	ASSERT_TRUE(WaitForPoseCount(2, 1));
+
+	// Through window 1, as the product sends it, for an entry no window
+	// shows: gone by the time the answer comes.
+	BMessage request = TrashRequest(RefFor(elsewhere + "/not shown"));
+	EXPECT_EQ(ErrorOf(Send(request)), B_OK);
+	EXPECT_FALSE(Exists(elsewhere + "/not shown"));
+	EXPECT_TRUE(Exists(TrashFiles() + "/not shown"));
+
+	// Through a folder window, by index.
+	BMessage byIndex(B_DELETE_PROPERTY);
+	byIndex.AddSpecifier("Entry", 0);
+	byIndex.AddSpecifier("Poses");
+	byIndex.AddSpecifier("Window", 2);
+	EXPECT_EQ(ErrorOf(Send(byIndex)), B_OK);
+	EXPECT_FALSE(Exists(shown + "/only"));
+	EXPECT_TRUE(Exists(TrashFiles() + "/only"));
+
+	// A ref that names nothing.
+	BMessage nothing = TrashRequest(entry_ref(RefFor(elsewhere).device,
+		[&] { struct stat st; stat(elsewhere.c_str(), &st); return st.st_ino; }(), "gone"));
+	EXPECT_EQ(ErrorOf(Send(nothing)), B_ENTRY_NOT_FOUND);
+	// The status window has no icon view to ask.
+	BMessage viaStatus = TrashRequest(RefFor(shown), 0);
+	EXPECT_EQ(ErrorOf(Send(viaStatus)), B_BAD_SCRIPT_SYNTAX);
+	EXPECT_TRUE(Exists(shown));
+}
+
+TEST_F(TrackerTest, AReadOnlyFoldersEntryStaysWithAClearError)
+{
+	std::string home = testlib::MakeOrdinaryUserDir("nobody-home");
+	std::string request = TRACKER_REQUEST;
+	std::string tracker = testlib::BuiltProgram("Tracker");
+	testlib::AsOrdinaryUser([&] {
+		for (const char* sub : {"/config", "/data", "/run"})
+			ASSERT_EQ(mkdir((home + sub).c_str(), 0700), 0);
+		setenv("HOME", home.c_str(), 1);
+		setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+		setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+		setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+		std::string locked = home + "/Locked";
+		ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+		std::ofstream(locked + "/kept") << "x";
+		ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+		ASSERT_EQ(system(("'" + tracker + "' '" + locked + "' 2>/dev/null").c_str()), 0);
+		std::string answer = testlib::CommandOutput("'" + request + "' trash '" + locked + "/kept'");
+		EXPECT_EQ(atoi(answer.c_str()), B_PERMISSION_DENIED) << answer;
+		EXPECT_TRUE(Exists(locked + "/kept"));
+		EXPECT_FALSE(Exists(home + "/data/Trash/files/kept"));
+		EXPECT_FALSE(Exists(home + "/data/Trash/info/kept.trashinfo"));
+		chmod(locked.c_str(), 0755);
+		testlib::CommandOutput("'" + request + "' quit");
+	});
 }

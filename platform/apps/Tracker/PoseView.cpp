@@ -117,6 +117,10 @@ void PoseView::_AddBatch(PoseBatch* batch)
 {
 	std::unique_ptr<PoseBatch> owned(batch);
 	fPoses.reserve(fPoses.size() + batch->poses.size());
+	// The stored places first, so that the grid goes round them whatever
+	// the order the folder lists its entries in.
+	std::stable_partition(batch->poses.begin(), batch->poses.end(),
+		[](const std::unique_ptr<Pose>& pose) { return pose->HasStoredLocation(); });
 	for (std::unique_ptr<Pose>& pose : batch->poses)
 		_AddPose(std::move(pose));
 	if (batch->done)

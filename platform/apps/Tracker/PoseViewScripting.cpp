@@ -21,10 +21,7 @@
 #include <PropertyInfo.h>
 #include <Roster.h>
 
-#if __has_include(<Trash.h>)
 #include <Trash.h>
-#define TRACKER_HAS_TRASH 1
-#endif
 
 #include <string.h>
 
@@ -208,11 +205,7 @@ status_t PoseView::_Trash(const BMessage& refs)
 {
 	entry_ref ref;
 	for (int32 i = 0; refs.FindRef("refs", i, &ref) == B_OK; i++) {
-#ifdef TRACKER_HAS_TRASH
 		status_t status = move_to_trash(&ref);
-#else
-		status_t status = B_UNSUPPORTED;
-#endif
 		if (status != B_OK)
 			return status;
 	}
