@@ -5,6 +5,7 @@
 
 #include <Alert.h>
 #include <AppDefs.h>
+#include <Font.h>
 #include <Invoker.h>
 #include <Looper.h>
 #include <Message.h>
@@ -13,9 +14,11 @@
 #include <Screen.h>
 #include <View.h>
 
+#include <math.h>
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 using namespace menu_test;
 
@@ -245,6 +248,42 @@ TEST(AlertLayout, OffsetSpacingSetsTheFirstButtonApart)
 	EXPECT_EQ(offsetMargin, evenMargin) << "the others stay at the right";
 }
 
+// The pixels of the alert's text, once it and its button's label show.
+static std::vector<uint32_t> ShownText(BAlert* alert)
+{
+	std::vector<uint32_t> pixels;
+	RunDriven<int32>(
+		[alert, &pixels] {
+			ASSERT_TRUE(WaitForAlert(alert));
+			ASSERT_TRUE(alert->Lock());
+			BRect text = alert->ConvertToScreen(alert->FindView("_tv_")->Frame());
+			BRect button = alert->ConvertToScreen(alert->ButtonAt(0)->Frame()).InsetByCopy(5, 5);
+			alert->Unlock();
+			testlib::Image shot;
+			ASSERT_TRUE(WaitForScreen([&](const testlib::Image& image) {
+				return DarkBox(image, text).IsValid() && DarkBox(image, button).IsValid();
+			}, &shot)) << "no text or no button label on screen";
+			for (int y = int(text.top); y <= int(text.bottom); y++) {
+				for (int x = int(text.left); x <= int(text.right); x++)
+					pixels.push_back(shot.At(x, y));
+			}
+			Key("Return");
+		},
+		[alert] { return alert->Go(); });
+	return pixels;
+}
+
+// Bytes that are not UTF-8 (a Latin-1 name, garbage) show as U+FFFD, the
+// rest of the text and the button as usual.
+TEST_F(AlertTest, BytesThatAreNotUtf8ShowAsReplacementCharacters)
+{
+	std::vector<uint32_t> bad = ShownText(new BAlert("Bytes", "Cannot shape caf\xe9 \xff\xfe.", "I see"));
+	ASSERT_FALSE(HasFailure());
+	std::vector<uint32_t> replaced = ShownText(new BAlert("Bytes",
+		"Cannot shape caf\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd.", "I see"));
+	EXPECT_TRUE(bad == replaced) << "the text does not show as with U+FFFD in place";
+}
+
 TEST(AlertLayout, OneButtonAndLongTextWrap)
 {
 	std::string text = "Nookwrangler bumped into some unforseen circumstances that it's not fit "
@@ -257,6 +296,29 @@ TEST(AlertLayout, OneButtonAndLongTextWrap)
 	EXPECT_GT(longAlert->Bounds().Height(), shortAlert->Bounds().Height() + 30);
 	EXPECT_EQ(longAlert->ButtonAt(0)->Frame().right, longAlert->Bounds().right - 10);
 	for (BAlert* alert : {shortAlert, longAlert}) {
+		alert->Lock();
+		alert->Quit();
+	}
+}
+
+// A path without blanks breaks where the line is full, as a text view
+// breaks a word too long for a line, instead of running past the edge.
+TEST(AlertLayout, AWordTooLongForALineBreaksInside)
+{
+	std::string path = "/home/someone";
+	for (int i = 0; i < 20; i++)
+		path += "/a-rather-long-folder-name";
+	BAlert* shortAlert = new BAlert("short", "Short.", "I see");
+	BAlert* pathAlert = new BAlert("path", ("Cannot shape " + path + ".").c_str(), "I see");
+	font_height height;
+	be_plain_font->GetHeight(&height);
+	float line = ceilf(height.ascent + height.descent + height.leading);
+	float textWidth = pathAlert->FindView("_tv_")->Bounds().Width();
+	// Wider than ten lines of the text view, so at least ten lines tall.
+	ASSERT_GT(be_plain_font->StringWidth(path.c_str()), 10 * textWidth);
+	EXPECT_EQ(pathAlert->Bounds().Width(), shortAlert->Bounds().Width());
+	EXPECT_GE(pathAlert->Bounds().Height(), shortAlert->Bounds().Height() + 9 * line);
+	for (BAlert* alert : {shortAlert, pathAlert}) {
 		alert->Lock();
 		alert->Quit();
 	}

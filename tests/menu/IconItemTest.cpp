@@ -63,23 +63,6 @@ public:
 	BPoint Content() const { return ContentLocation(); }
 };
 
-// The dark pixels of a label inside rect: their bounding box.
-BRect DarkBox(const testlib::Image& image, BRect rect)
-{
-	BRect box(1e9, 1e9, -1e9, -1e9);
-	for (int y = int(rect.top); y <= int(rect.bottom); y++) {
-		for (int x = int(rect.left); x <= int(rect.right); x++) {
-			if (!IsDark(image.At(x, y)))
-				continue;
-			box.left = fminf(box.left, x);
-			box.top = fminf(box.top, y);
-			box.right = fmaxf(box.right, x);
-			box.bottom = fmaxf(box.bottom, y);
-		}
-	}
-	return box;
-}
-
 class IconItemTest : public DisplayTest {};
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "MissingTool.h"
 #include "Xvfb.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -29,6 +30,23 @@ inline uint32_t Rgb(rgb_color color)
 inline bool IsDark(uint32_t pixel)
 {
 	return ((pixel >> 16) & 0xff) < 100 && ((pixel >> 8) & 0xff) < 100 && (pixel & 0xff) < 100;
+}
+
+// The dark pixels of a label inside rect: their bounding box.
+inline BRect DarkBox(const testlib::Image& image, BRect rect)
+{
+	BRect box(1e9, 1e9, -1e9, -1e9);
+	for (int y = int(rect.top); y <= int(rect.bottom); y++) {
+		for (int x = int(rect.left); x <= int(rect.right); x++) {
+			if (!IsDark(image.At(x, y)))
+				continue;
+			box.left = std::min(box.left, float(x));
+			box.top = std::min(box.top, float(y));
+			box.right = std::max(box.right, float(x));
+			box.bottom = std::max(box.bottom, float(y));
+		}
+	}
+	return box;
 }
 
 // Polls screenshots until `test` accepts one; the last one in *last.

@@ -186,8 +186,9 @@ AlertTextView::AlertTextView(BRect frame, const char* name, const char* text)
 	_Wrap(frame.Width() + 1);
 }
 
-// Breaks at the text's own newlines, and between words where a line
-// would grow wider than the view; a word wider than the view stands alone.
+// Breaks at the text's own newlines, between words where a line would grow
+// wider than the view, and, as BeOS's text view does, inside a word too
+// wide for a line of its own (a long path).
 void AlertTextView::_Wrap(float width)
 {
 	fLines.clear();
@@ -204,9 +205,10 @@ void AlertTextView::_Wrap(float width)
 			std::string word = paragraph.substr(position,
 				space == std::string::npos ? std::string::npos : space - position);
 			std::string candidate = line.empty() ? word : line + " " + word;
-			if (!line.empty() && be_plain_font->StringWidth(candidate.c_str()) > width) {
-				fLines.push_back(line);
-				line = word;
+			if (line.empty() || be_plain_font->StringWidth(candidate.c_str()) > width) {
+				if (!line.empty())
+					fLines.push_back(line);
+				line = _BreakWord(word, width);
 			} else {
 				line = candidate;
 			}
@@ -218,6 +220,34 @@ void AlertTextView::_Wrap(float width)
 	// A text that ends in newlines keeps its blank lines but no empty tail.
 	while (fLines.size() > 1 && fLines.back().empty())
 		fLines.pop_back();
+}
+
+// Puts the lines a word fills whole, and returns what is left of it for
+// the line it ends.
+std::string AlertTextView::_BreakWord(std::string word, float width)
+{
+	while (be_plain_font->StringWidth(word.c_str()) > width) {
+		// Where characters start (a UTF-8 lead byte, or any byte that is
+		// no continuation), the first left out: one character at least.
+		std::vector<size_t> starts;
+		for (size_t i = 1; i < word.size(); i++) {
+			if ((static_cast<unsigned char>(word[i]) & 0xc0) != 0x80)
+				starts.push_back(i);
+		}
+		if (starts.empty())
+			break;
+		size_t low = 0, high = starts.size() - 1;
+		while (low < high) {
+			size_t middle = (low + high + 1) / 2;
+			if (be_plain_font->StringWidth(word.substr(0, starts[middle]).c_str()) <= width)
+				low = middle;
+			else
+				high = middle - 1;
+		}
+		fLines.push_back(word.substr(0, starts[low]));
+		word.erase(0, starts[low]);
+	}
+	return word;
 }
 
 float AlertTextView::TextHeight() const

@@ -53,7 +53,8 @@ private:
 
 class AlertTextView : public BView {
 public:
-	// Wraps text into lines no wider than the frame.
+	// Wraps text into lines no wider than the frame. Bytes that are not
+	// UTF-8 show as U+FFFD (the display draws them so).
 	AlertTextView(BRect frame, const char* name, const char* text);
 
 	const char* Text() const { return fText.c_str(); }
@@ -69,6 +70,7 @@ public:
 
 private:
 	void _Wrap(float width);
+	std::string _BreakWord(std::string word, float width);
 
 	std::string fText;
 	std::vector<std::string> fLines;

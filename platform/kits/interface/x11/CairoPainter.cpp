@@ -2,6 +2,7 @@
 
 #include "interface/PixelFormat.h"
 #include "interface/x11/Fonts.h"
+#include "interface/x11/Utf8.h"
 
 #include <math.h>
 
@@ -183,8 +184,10 @@ void CairoPainter::FillEllipse(BRect rect)
 	cairo_fill(fContext);
 }
 
-float CairoPainter::DrawString(const char* utf8, BPoint baseline)
+float CairoPainter::DrawString(const char* text, BPoint baseline)
 {
+	std::string repaired;
+	const char* utf8 = ValidUtf8(text, &repaired);
 	cairo_scaled_font_t* font = ScaledFont(fFont);
 	_UseColorForShapes();
 	cairo_set_scaled_font(fContext, font);

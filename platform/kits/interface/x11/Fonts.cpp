@@ -1,5 +1,7 @@
 #include "interface/x11/Fonts.h"
 
+#include "interface/x11/Utf8.h"
+
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -167,10 +169,11 @@ void WarmFont(const be_display_font& font)
 	cairo_surface_destroy(scratch);
 }
 
-float MeasureString(const be_display_font& font, const char* utf8)
+float MeasureString(const be_display_font& font, const char* text)
 {
+	std::string repaired;
 	cairo_text_extents_t extents;
-	cairo_scaled_font_text_extents(ScaledFont(font), utf8, &extents);
+	cairo_scaled_font_text_extents(ScaledFont(font), ValidUtf8(text, &repaired), &extents);
 	return float(extents.x_advance);
 }
 
