@@ -59,9 +59,18 @@ bool FolderWindow::QuitRequested()
 
 void FolderWindow::MessageReceived(BMessage* message)
 {
-	if (message->what == kBringToFront) {
-		Activate(true);
-		return;
+	const char* name = nullptr;
+	switch (message->what) {
+		case kBringToFront:
+			Activate(true);
+			return;
+		case kFolderRenamed:
+			// The Desktop window keeps its own title.
+			if (fRole == kFolderWindow && message->FindString("name", &name) == B_OK) {
+				SetTitle(name);
+				WindowList::Default().SetTitle(this, name);
+			}
+			return;
 	}
 	TrackerWindow::MessageReceived(message);
 }

@@ -5,6 +5,7 @@
 
 #include <Application.h>
 #include <Bitmap.h>
+#include <NodeMonitor.h>
 #include <Roster.h>
 #include <ScrollBar.h>
 #include <Window.h>
@@ -79,6 +80,9 @@ void PoseView::AttachedToWindow()
 	GetFontHeight(&height);
 	fAscent = height.ascent;
 	fLayout.SetViewWidth(Bounds().Width());
+	// Watching first, then reading: what changes meanwhile is told, and
+	// what is both read and told is shown once.
+	_StartWatching();
 	if (!fReader)
 		fReader = std::make_unique<FolderReader>(fFolderRef, BMessenger(this), fLayout.IconSize());
 }
@@ -87,6 +91,7 @@ void PoseView::DetachedFromWindow()
 {
 	if (fReader)
 		fReader->Stop();
+	stop_watching(this);
 	BView::DetachedFromWindow();
 }
 
@@ -99,6 +104,9 @@ void PoseView::MessageReceived(BMessage* message)
 				_AddBatch(batch);
 			return;
 		}
+		case B_NODE_MONITOR:
+			_NodeChanged(message);
+			return;
 		case kCleanUp: {
 			CleanUp();
 			BMessage reply(B_REPLY);
@@ -121,10 +129,14 @@ void PoseView::_AddBatch(PoseBatch* batch)
 	// the order the folder lists its entries in.
 	std::stable_partition(batch->poses.begin(), batch->poses.end(),
 		[](const std::unique_ptr<Pose>& pose) { return pose->HasStoredLocation(); });
-	for (std::unique_ptr<Pose>& pose : batch->poses)
-		_AddPose(std::move(pose));
-	if (batch->done)
+	for (std::unique_ptr<Pose>& pose : batch->poses) {
+		if (fLeftWhileReading.count(pose->Node()) == 0 && _PoseFor(pose->Node(), pose->Name()) == nullptr)
+			_AddPose(std::move(pose));
+	}
+	if (batch->done) {
 		fFilled = true;
+		fLeftWhileReading.clear();
+	}
 	_UpdateScrollBars();
 }
 
@@ -137,6 +149,9 @@ void PoseView::_AddPose(std::unique_ptr<Pose> pose)
 	BRect frame = fLayout.PoseFrame(pose->Location());
 	fExtent = fPoses.empty() ? frame : fExtent | frame;
 	_InvalidatePose(*pose);
+	// Its own attributes tell when it moves or changes its icon.
+	watch_node(&pose->Node(), B_WATCH_ATTR, this);
+	fByNode.emplace(pose->Node(), pose.get());
 	fPoses.push_back(std::move(pose));
 }
 

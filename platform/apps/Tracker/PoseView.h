@@ -14,9 +14,18 @@
 #include <View.h>
 
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tracker {
+
+struct NodeRefHash {
+	size_t operator()(const node_ref& node) const
+	{
+		return std::hash<ino_t>()(node.node) * 31 + std::hash<dev_t>()(node.device);
+	}
+};
 
 class PoseView : public BView {
 public:
@@ -62,6 +71,18 @@ private:
 	void _StoreLocation(const Pose& pose);
 	void _Open(const Pose& pose);
 
+	// Following the folder (PoseViewMonitoring.cpp).
+	void _StartWatching();
+	void _NodeChanged(BMessage* message);
+	void _EntryArrived(const char* name);
+	void _EntryLeft(const node_ref& node, const char* name);
+	void _EntryRenamed(const node_ref& node, const char* from, const char* to);
+	void _FolderMoved(ino_t parent, const char* name);
+	void _AttributeChanged(const node_ref& node, const char* attribute);
+	Pose* _PoseFor(const node_ref& node, const char* name) const;
+	void _RemovePose(Pose* pose);
+	void _CloseWindow();
+
 	// Scripting.
 	bool _AnswerScripting(BMessage* message);
 	void _AnswerEntry(BMessage* message, BMessage& specifier, int32 form);
@@ -74,6 +95,10 @@ private:
 	BDirectory fFolder;
 	PoseLayout fLayout;
 	std::vector<std::unique_ptr<Pose>> fPoses;
+	std::unordered_multimap<node_ref, Pose*, NodeRefHash> fByNode;
+	// Entries that left while the folder was being read: a batch read
+	// before they left must not bring them back.
+	std::unordered_set<node_ref, NodeRefHash> fLeftWhileReading;
 	std::unique_ptr<FolderReader> fReader;
 	bool fFilled = false;
 	BRect fExtent;  // what all poses cover

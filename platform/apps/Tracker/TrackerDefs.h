@@ -19,6 +19,8 @@ inline constexpr uint32 kRefSpecifier = 'sref';
 inline constexpr uint32 kPoseBatch = 'Tpbt';
 // To the application: "refs" are folders to open.
 inline constexpr uint32 kOpenFolders = 'Topn';
+// From the icon view to its window: the folder's new "name".
+inline constexpr uint32 kFolderRenamed = 'Tren';
 // To a folder window: come to the front (its folder was asked for again).
 inline constexpr uint32 kBringToFront = 'Tfrn';
 
