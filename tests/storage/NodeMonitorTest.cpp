@@ -4,7 +4,9 @@
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <Entry.h>
 #include <Node.h>
+#include <Path.h>
 #include <NodeMonitor.h>
 #include <TypeConstants.h>
 
@@ -12,6 +14,7 @@
 
 #include "ScratchHome.h"
 #include "StorageTestSupport.h"
+#include "storage/RefResolver.h"
 
 #include <poll.h>
 #include <sched.h>
@@ -270,6 +273,8 @@ TEST_F(NodeMonitorTest, MovesWithinAndBetweenWatchedFoldersAreOneNoticeEach)
 		EXPECT_EQ(int64(move.toDir.node), Int64(m, "to directory"));
 		EXPECT_EQ(x, Int64(m, "node"));
 		EXPECT_EQ(move.fromName, Name(m, "from name"));
+		entry_ref ref(Int32(m, "device"), Int64(m, "to directory"), move.toName);
+		EXPECT_EQ(move.to, std::string(BPath(&ref).Path()));
 	}
 	std::vector<BMessage> extra = UntilMarker(b, "marker");
 	EXPECT_TRUE(extra.empty()) << "one notice per move, to a target watching both: "
@@ -334,11 +339,20 @@ TEST_F(NodeMonitorTest, AWatchedFolderRenamedMovedAwayAndRemoved)
 	EXPECT_EQ(int64(node.node), Int64(renamed, "node"));
 	EXPECT_EQ(int64(parentNode.node), Int64(renamed, "from directory"));
 	EXPECT_EQ(int64(parentNode.node), Int64(renamed, "to directory"));
+	// What a ref to it carries to another team: a path that team can use.
+	std::string known;
+	ASSERT_EQ(B_OK, be::storage::ref_known_directory_path(node.device, node.node, &known));
+	EXPECT_EQ(parent + "/renamed", known);
+	entry_ref inside(node.device, node.node, "inside");
+	EXPECT_EQ(parent + "/renamed/inside", std::string(BPath(&inside).Path()));
 
 	ASSERT_EQ(0, rename((parent + "/renamed").c_str(), (trash + "/shown").c_str()));
 	BMessage trashed = fLog->WaitFor("the move away", Is(B_ENTRY_MOVED, "shown"));
 	EXPECT_EQ(int64(NodeOf(trash).node), Int64(trashed, "to directory"));
 	EXPECT_EQ(int64(parentNode.node), Int64(trashed, "from directory"));
+	// The notice is enough to find the folder again.
+	entry_ref now(Int32(trashed, "device"), Int64(trashed, "to directory"), "shown");
+	EXPECT_EQ(trash + "/shown", std::string(BPath(&now).Path()));
 
 	// The folder still reports its entries where it is now.
 	WriteFile(trash + "/shown/inside");

@@ -335,6 +335,16 @@ TEST_F(TrashTest, TrashCliListsAndRestoresWhatWasTrashed)
 		paths.push_back(path);
 		ASSERT_EQ(B_OK, Trash(path)) << name;
 	}
+	// A folder goes whole, with what it holds.
+	std::string tree = fRoot + "/tree holder/a tree";
+	mkdir((fRoot + "/tree holder").c_str(), 0755);
+	mkdir(tree.c_str(), 0750);
+	mkdir((tree + "/inner").c_str(), 0755);
+	WriteFile(tree + "/inner/leaf", "deep");
+	SetXattr(tree, "kept", "tree");
+	ASSERT_EQ(B_OK, Trash(tree));
+	EXPECT_EQ("deep", ReadFile(HomeTrash() + "/files/a tree/inner/leaf"));
+
 	std::string listed = RunTool({"trash-list"});
 	for (const std::string& path : paths) {
 		if (path.find('\n') == std::string::npos) {
@@ -347,6 +357,13 @@ TEST_F(TrashTest, TrashCliListsAndRestoresWhatWasTrashed)
 		EXPECT_EQ(names[i], GetXattr(paths[i], "kept"));
 		EXPECT_FALSE(Exists(HomeTrash() + "/info/" + names[i] + ".trashinfo"));
 	}
+	EXPECT_NE(std::string::npos, listed.find(" " + tree + "\n")) << listed;
+	TrashRestore(fRoot + "/tree holder");
+	EXPECT_EQ("deep", ReadFile(tree + "/inner/leaf"));
+	EXPECT_EQ("tree", GetXattr(tree, "kept"));
+	struct stat st;
+	ASSERT_EQ(0, stat(tree.c_str(), &st));
+	EXPECT_EQ(0750u, st.st_mode & 0777);
 }
 
 // What a trash tool that follows the specification does to restore: Path=

@@ -75,7 +75,8 @@ bool place_of(const std::string& path, Place* place)
 	return true;
 }
 
-void append_unique(std::vector<BMessenger>* targets, const std::vector<BMessenger>& more)
+// Notify() sends each target one message however often it is named.
+void append(std::vector<BMessenger>* targets, const std::vector<BMessenger>& more)
 {
 	targets->insert(targets->end(), more.begin(), more.end());
 }
@@ -94,7 +95,8 @@ struct Engine::Watched {
 	// Where the node was last seen.
 	std::string path;
 	Place place;
-	// Whether the folder at place is watched for this node's name.
+	// Whether the folder at place is watched for this node: for its name,
+	// or (heldAsEntry) for its stat and attributes.
 	bool holdsFolder = false;
 	bool heldAsEntry = false;
 	PlaceKey heldAt;
@@ -183,16 +185,17 @@ status_t Engine::Start()
 
 status_t Engine::Watch(const node_ref* node, uint32 flags, const BMessenger& target)
 {
-	if (!target.IsValid())
-		return B_BAD_VALUE;
 	std::lock_guard<std::mutex> lock(fLock);
 	if (flags == B_STOP_WATCHING) {
+		// (A target that is gone may still be stopped.)
 		if (node == NULL)
 			return B_BAD_VALUE;
 		if (Watched* watch = ByNode(*node))
 			RemoveListener(*watch, target);
 		return B_OK;
 	}
+	if (!target.IsValid())
+		return B_BAD_VALUE;
 	uint32 nodeFlags = flags & B_WATCH_ALL;
 	if ((node == NULL && nodeFlags != 0) || (flags & ~(B_WATCH_ALL | B_WATCH_MOUNT)) != 0)
 		return B_BAD_VALUE;
@@ -353,7 +356,7 @@ status_t Engine::Resolve(const node_ref& node, std::string* path, bool search)
 			continue;
 		std::string name;
 		if (watch->listing.NameOf(node.node, &name)) {
-			*path = child_path(PathOf(*watch), name);
+			*path = child_path(CurrentPath(*watch), name);
 			if (names_node(*path, node))
 				return B_OK;
 		}
@@ -508,7 +511,7 @@ void Engine::RemoveListener(Watched& watch, const BMessenger& target)
 
 status_t Engine::HoldFolder(Watched& watch)
 {
-	std::string folderPath = folder_of(PathOf(watch));
+	std::string folderPath = folder_of(CurrentPath(watch));
 	Watched* folder;
 	status_t status = Acquire(watch.place.folder, &folderPath, &folder, true);
 	if (status != B_OK)
@@ -579,6 +582,9 @@ void Engine::ReadListing(Watched& folder)
 	folder.listed = folder.listing.Read(folder.fd.Get()) == B_OK;
 }
 
+// A path to give system calls for the node: through the open descriptor
+// of the node or of its folder where there is one, so that no rename can
+// come in between.
 std::string Engine::PathOf(const Watched& watch) const
 {
 	if (watch.fd.IsValid())
@@ -594,15 +600,24 @@ std::string Engine::PathOf(const Watched& watch) const
 	return watch.path;
 }
 
+// A path of the file system for the node (PathOf may give one through
+// /proc, which means nothing to another team): where the kernel sees a
+// node held open, else where it was last seen.
+std::string Engine::CurrentPath(const Watched& watch) const
+{
+	char target[PATH_MAX];
+	ssize_t length = watch.fd.IsValid()
+		? readlink(proc_path(watch.fd.Get()).c_str(), target, sizeof(target) - 1) : -1;
+	if (length > 0 && target[0] == '/')
+		return std::string(target, length);
+	return watch.path;
+}
+
 // Where a node held open is now; false when it has no name any more.
 bool Engine::FindPlace(const Watched& watch, Place* place, std::string* path) const
 {
-	char target[PATH_MAX];
-	ssize_t length = readlink(proc_path(watch.fd.Get()).c_str(), target, sizeof(target) - 1);
-	if (length <= 0 || target[0] != '/')
-		return false;
-	*path = std::string(target, length);
-	return names_node(*path, watch.node) && place_of(*path, place);
+	*path = CurrentPath(watch);
+	return watch.fd.IsValid() && names_node(*path, watch.node) && place_of(*path, place);
 }
 
 // Opens a node again that was watched without being held open.
@@ -800,7 +815,7 @@ void Engine::Removed(Watched& folder, const std::string& name)
 	if (!known)
 		return;
 	std::vector<BMessenger> targets = Targets(&folder, B_WATCH_DIRECTORY);
-	append_unique(&targets, Targets(child, B_WATCH_NAME));
+	append(&targets, Targets(child, B_WATCH_NAME));
 	Notify(entry_removed({folder.node, name}, node), targets);
 	if (child != NULL)
 		EntryGone(*child);
@@ -820,7 +835,7 @@ void Engine::Replaced(Watched& folder, const std::string& name, ino_t node)
 	if (!listedBefore || previous == node)
 		return;
 	std::vector<BMessenger> targets = Targets(&folder, B_WATCH_DIRECTORY);
-	append_unique(&targets, Targets(child, B_WATCH_NAME));
+	append(&targets, Targets(child, B_WATCH_NAME));
 	Notify(entry_removed({folder.node, name}, previous), targets);
 	folder.listing.Erase(name);
 	if (child != NULL && child->node.node != node)
@@ -841,10 +856,10 @@ void Engine::Moved(const PendingMove& move, Watched& to, const std::string& name
 		to.listing.Set(name, node);
 	Place destination = {to.node, name};
 	std::vector<BMessenger> targets = Targets(ByNode(move.from.folder), B_WATCH_DIRECTORY);
-	append_unique(&targets, Targets(&to, B_WATCH_DIRECTORY));
+	append(&targets, Targets(&to, B_WATCH_DIRECTORY));
 	if (Watched* child = ByNode(node_ref(to.node.device, node))) {
-		append_unique(&targets, Targets(child, B_WATCH_NAME));
-		MoveTo(*child, destination, child_path(PathOf(to), name));
+		append(&targets, Targets(child, B_WATCH_NAME));
+		MoveTo(*child, destination, child_path(CurrentPath(to), name));
 	}
 	Notify(entry_moved(move.from, destination, node), targets);
 }
@@ -864,7 +879,7 @@ void Engine::FlushMove()
 	Place destination;
 	std::string path;
 	if (child != NULL) {
-		append_unique(&targets, Targets(child, B_WATCH_NAME));
+		append(&targets, Targets(child, B_WATCH_NAME));
 		if (child->fd.IsValid() && FindPlace(*child, &destination, &path)) {
 			MoveTo(*child, destination, path);
 			Notify(entry_moved(move.from, destination, move.node), targets);

@@ -119,6 +119,7 @@ private:
 
 	// Where a watched node is now.
 	std::string PathOf(const Watched& watch) const;
+	std::string CurrentPath(const Watched& watch) const;
 	bool FindPlace(const Watched& watch, Place* place, std::string* path) const;
 	bool StatOf(const Watched& watch, struct stat* st) const;
 	void Reopen(Watched& watch);
