@@ -1,13 +1,18 @@
 // Round trips between two processes: a raw AF_UNIX ping-pong (the
 // baseline), the transport's synchronous request/reply on a kept
 // connection, and a connection made for each request (connect, request,
-// reply, close). Medians, side by side with the baseline.
+// reply, close). Medians, side by side with the baseline. Then the same
+// request while the team holds 1,000 idle connections of other teams: a
+// team's latency must not grow with the connections it merely holds.
 #include "app/ipc/Connection.h"
 #include "app/ipc/Transport.h"
 
 #include <signal.h>
 #include <stdio.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +26,8 @@ namespace {
 
 constexpr int kRounds = 3000;
 constexpr int kWarmUp = 200;
+constexpr int kHolders = 64;
+constexpr int kHeldEach = 60;
 
 bool Transfer(int fd, void* buffer, size_t size, bool sending)
 {
@@ -96,6 +103,12 @@ pid_t StartEchoTeam()
 	pid_t child = fork();
 	if (child == 0) {
 		close(ready[0]);
+		// Room for the idle connections of the last measurement.
+		struct rlimit limit;
+		if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 16384) {
+			limit.rlim_cur = limit.rlim_max < 16384 ? limit.rlim_max : 16384;
+			setrlimit(RLIMIT_NOFILE, &limit);
+		}
 		Echo* echo = new Echo;
 		if (Transport::Default().Listen(echo) != B_OK)
 			_exit(1);
@@ -109,6 +122,58 @@ pid_t StartEchoTeam()
 	bool started = read(ready[0], &byte, 1) == 1;
 	close(ready[0]);
 	return started ? child : -1;
+}
+
+// Teams that each hold connections to team and do nothing with them,
+// fewer than a team may hold; they end when the returned pipe closes.
+int HoldIdleConnections(pid_t team, int teams, int each)
+{
+	BString path;
+	int done[2];
+	if (TeamSocketPath(team, &path) != B_OK || pipe(done) != 0)
+		return -1;
+	for (int i = 0; i < teams; i++) {
+		int ready[2];
+		if (pipe(ready) != 0)
+			return -1;
+		if (fork() == 0) {
+			close(done[1]);
+			close(ready[0]);
+			struct sockaddr_un address = {};
+			address.sun_family = AF_UNIX;
+			strncpy(address.sun_path, path.String(), sizeof(address.sun_path) - 1);
+			for (int j = 0; j < each; j++) {
+				int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+				if (connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0)
+					_exit(1);
+			}
+			char byte;
+			if (write(ready[1], "r", 1) != 1 || read(done[0], &byte, 1) < 0)
+				_exit(1);
+			_exit(0);
+		}
+		close(ready[1]);
+		char byte;
+		bool connected = read(ready[0], &byte, 1) == 1;
+		close(ready[0]);
+		if (!connected)
+			return -1;
+	}
+	close(done[0]);
+	return done[1];
+}
+
+double KeptRequest(pid_t team, size_t size)
+{
+	Address target;
+	target.team = team;
+	std::vector<uint8> payload(size, 0x42);
+	Transport transport;
+	return MedianMicroseconds(kRounds, [&] {
+		Reply reply;
+		return transport.Request(target, payload.data(), size, B_INFINITE_TIMEOUT,
+			B_INFINITE_TIMEOUT, &reply) == B_OK && reply.payload.Size() == size;
+	});
 }
 
 } // namespace
@@ -128,23 +193,36 @@ int main()
 	for (size_t size : { size_t(64), size_t(1024), size_t(16384), size_t(262144) }) {
 		double raw = RawPingPong(size);
 		std::vector<uint8> payload(size, 0x42);
-		Transport transport;
-		double kept = MedianMicroseconds(kRounds, [&] {
-			Reply reply;
-			return transport.Request(target, payload.data(), size, B_INFINITE_TIMEOUT,
-				B_INFINITE_TIMEOUT, &reply) == B_OK && reply.payload.Size() == size;
-		});
+		double kept = KeptRequest(team, size);
 		double fresh = MedianMicroseconds(kRounds, [&] {
-			std::unique_ptr<Connection> connection;
+			Connection* connection = nullptr;
 			Reply reply;
-			return Connection::Open(team, B_INFINITE_TIMEOUT, &connection) == B_OK
+			bool answered = Connection::Open(team, B_INFINITE_TIMEOUT, &connection) == B_OK
 				&& connection->Request(target, payload.data(), size, B_INFINITE_TIMEOUT,
 					B_INFINITE_TIMEOUT, &reply) == B_OK;
+			delete connection;
+			return answered;
 		});
 		printf("%8zu %10.1f %12.1f %6.2fx %14.1f %6.2fx\n", size, raw, kept, kept / raw,
 			fresh, fresh / raw);
 	}
 	printf("targets once messages go through it: request <= 3x raw, connect+request <= 5x raw\n");
+
+	// 64 teams of 60 idle connections each (a team may hold 64).
+	double alone = KeptRequest(team, 64);
+	int holders = HoldIdleConnections(team, kHolders, kHeldEach);
+	if (holders < 0) {
+		fprintf(stderr, "ipc_bench: the idle connections could not be made\n");
+		return 1;
+	}
+	double crowded = KeptRequest(team, 64);
+	close(holders);
+	for (int i = 0; i < kHolders; i++)
+		wait(nullptr);
+	double ratio = crowded / alone;
+	printf("64-byte request, median microseconds: %.1f alone, %.1f beside %d idle "
+		"connections: %.2fx (target <= 1.5x)%s\n", alone, crowded, kHolders * kHeldEach, ratio,
+		ratio <= 1.5 ? "" : " MISSED");
 	kill(team, SIGTERM);
 	waitpid(team, nullptr, 0);
 	return 0;

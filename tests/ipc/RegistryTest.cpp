@@ -2,6 +2,9 @@
 #include "PeerProcess.h"
 #include "ScratchHome.h"
 
+#include <List.h>
+#include <Roster.h>
+
 #include "app/ipc/Registry.h"
 #include "app/ipc/Transport.h"
 
@@ -67,11 +70,11 @@ TEST(RegistryTest, SignaturesBecomeNamesInsideTheFolder)
 		{ "a b%c\n\xff", "a%20b%25c%0A%FF" },
 	};
 	for (const auto& test : cases) {
-		std::string name;
+		BString name;
 		ASSERT_EQ(SignatureFolderName(test.signature, &name), B_OK) << test.signature;
 		EXPECT_EQ(name, test.name);
 	}
-	std::string name;
+	BString name;
 	EXPECT_EQ(SignatureFolderName("", &name), B_BAD_VALUE);
 	EXPECT_EQ(SignatureFolderName(nullptr, &name), B_BAD_VALUE);
 	EXPECT_EQ(SignatureFolderName(std::string(100, '/').c_str(), &name), B_BAD_VALUE);
@@ -110,11 +113,11 @@ TEST(RegistryTest, RegisteredTeamIsFoundUntilItGoes)
 	PeerProcess second({ "serve" });
 	ASSERT_TRUE(second.WaitReady());
 	ASSERT_EQ(RegisterApp(signature, second.Pid(), 0x1, "/opt/apps/Some App"), B_OK);
-	std::vector<RunningApp> apps;
-	ASSERT_EQ(FindRunningApps(signature, &apps), B_OK);
-	ASSERT_EQ(apps.size(), 2u);
-	EXPECT_EQ(apps[0].team, getpid());
-	EXPECT_EQ(apps[1].team, second.Pid());
+	BList apps;
+	be_roster->GetAppList(signature, &apps);
+	ASSERT_EQ(apps.CountItems(), 2);
+	EXPECT_EQ(team_id(intptr_t(apps.ItemAt(0))), getpid());
+	EXPECT_EQ(team_id(intptr_t(apps.ItemAt(1))), second.Pid());
 
 	EXPECT_EQ(UnregisterApp(signature, getpid()), B_OK);
 	ASSERT_EQ(FindRunningApp(signature, &app), B_OK);
@@ -124,9 +127,9 @@ TEST(RegistryTest, RegisteredTeamIsFoundUntilItGoes)
 	second.Kill();
 	second.Finish();
 	EXPECT_EQ(FindRunningApp(signature, &app), B_ENTRY_NOT_FOUND);
-	std::string name;
+	BString name;
 	ASSERT_EQ(SignatureFolderName(signature, &name), B_OK);
-	EXPECT_EQ(AppsFolderContents(), std::set<std::string>{ name });
+	EXPECT_EQ(AppsFolderContents(), std::set<std::string>{ name.String() });
 }
 
 TEST(RegistryTest, StaleAndDamagedEntriesAreRemoved)
@@ -144,17 +147,17 @@ TEST(RegistryTest, StaleAndDamagedEntriesAreRemoved)
 	Ignore ignore;
 	Transport transport;
 	ASSERT_EQ(transport.Listen(&ignore), B_OK);
-	std::string name;
+	BString name;
 	ASSERT_EQ(SignatureFolderName(signature, &name), B_OK);
-	std::string own = AppsFolder() + "/" + name + "/team-" + std::to_string(getpid());
+	std::string own = AppsFolder() + "/" + name.String() + "/team-" + std::to_string(getpid());
 	FILE* file = fopen(own.c_str(), "w");
 	fputs("12\n0\n/bin/not-this-pid\n", file);
 	fclose(file);
 
-	std::vector<RunningApp> apps;
-	ASSERT_EQ(FindRunningApps(signature, &apps), B_OK);
-	EXPECT_TRUE(apps.empty());
-	EXPECT_EQ(AppsFolderContents(), std::set<std::string>{ name });
+	BList apps;
+	be_roster->GetAppList(signature, &apps);
+	EXPECT_TRUE(apps.IsEmpty());
+	EXPECT_EQ(AppsFolderContents(), std::set<std::string>{ name.String() });
 	kill(sleeper, SIGKILL);
 	waitpid(sleeper, nullptr, 0);
 }

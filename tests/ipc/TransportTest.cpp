@@ -50,6 +50,31 @@ Address TeamAddress(pid_t team)
 	return address;
 }
 
+// Where the team listens ("" when the runtime folder is not there).
+std::string SocketPathOf(pid_t team)
+{
+	BString path;
+	return TeamSocketPath(team, &path) == B_OK ? path.String() : "";
+}
+
+// The transport's own connections, owned here.
+status_t OpenConnection(pid_t team, bigtime_t timeout, std::unique_ptr<Connection>* owner)
+{
+	Connection* connection = nullptr;
+	status_t status = Connection::Open(team, timeout, &connection);
+	owner->reset(connection);
+	return status;
+}
+
+status_t OpenConnectionAt(const std::string& path, pid_t team, bigtime_t timeout,
+	std::unique_ptr<Connection>* owner)
+{
+	Connection* connection = nullptr;
+	status_t status = Connection::OpenPath(path.c_str(), team, timeout, &connection);
+	owner->reset(connection);
+	return status;
+}
+
 bigtime_t Elapsed(bigtime_t since)
 {
 	return MonotonicMicroseconds() - since;
@@ -110,10 +135,8 @@ int RawConnect(const std::string& path)
 
 int RawConnect(pid_t team)
 {
-	std::string path;
-	if (TeamSocketPath(team, &path) != B_OK)
-		return -1;
-	return RawConnect(path);
+	std::string path = SocketPathOf(team);
+	return path.empty() ? -1 : RawConnect(path);
 }
 
 std::vector<uint8> EncodedRequest(const std::string& payload)
@@ -207,15 +230,15 @@ TEST(TransportTest, RequestAndReplyBetweenTwoTeams)
 
 		// The same through a connection of its own, made for this request.
 		std::unique_ptr<Connection> connection;
-		ASSERT_EQ(Connection::Open(peer.Pid(), 1000000, &connection), B_OK);
+		ASSERT_EQ(OpenConnection(peer.Pid(), 1000000, &connection), B_OK);
 		Reply direct;
 		ASSERT_EQ(connection->Request(TeamAddress(peer.Pid()), request.data(), request.size(),
 			B_INFINITE_TIMEOUT, B_INFINITE_TIMEOUT, &direct), B_OK);
 		EXPECT_TRUE(Text(direct.payload) == payload);
 	}
 
-	std::string socketPath;
-	ASSERT_EQ(TeamSocketPath(peer.Pid(), &socketPath), B_OK);
+	std::string socketPath = SocketPathOf(peer.Pid());
+	ASSERT_FALSE(socketPath.empty());
 	EXPECT_EQ(access(socketPath.c_str(), F_OK), 0);
 	int status = peer.Finish();
 	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -419,8 +442,8 @@ TEST(TransportTest, TeamsThatDoNotListenAreUnreachable)
 
 	// A socket file left behind by a team that died: refused, then cleared
 	// by the next team that starts listening.
-	std::string stale;
-	ASSERT_EQ(TeamSocketPath(child, &stale), B_OK);
+	std::string stale = SocketPathOf(child);
+	ASSERT_FALSE(stale.empty());
 	int fd = socket(AF_UNIX, SOCK_STREAM, 0);
 	struct sockaddr_un address = {};
 	address.sun_family = AF_UNIX;
@@ -432,8 +455,8 @@ TEST(TransportTest, TeamsThatDoNotListenAreUnreachable)
 	ASSERT_EQ(transport.Listen(&inbox), B_OK);
 	EXPECT_NE(access(stale.c_str(), F_OK), 0);
 
-	std::string own;
-	ASSERT_EQ(TeamSocketPath(getpid(), &own), B_OK);
+	std::string own = SocketPathOf(getpid());
+	ASSERT_FALSE(own.empty());
 	struct stat st;
 	ASSERT_EQ(stat(own.c_str(), &st), 0);
 	EXPECT_TRUE(S_ISSOCK(st.st_mode));
@@ -465,8 +488,8 @@ TEST(TransportTest, ConnectionsAreRefusedWhenDescriptorsRunOut)
 	Transport transport;
 	Inbox inbox;
 	ASSERT_EQ(transport.Listen(&inbox), B_OK);
-	std::string path;
-	ASSERT_EQ(TeamSocketPath(getpid(), &path), B_OK);
+	std::string path = SocketPathOf(getpid());
+	ASSERT_FALSE(path.empty());
 	WaitUntilListenerIsNamed();
 	struct sockaddr_un address = {};
 	address.sun_family = AF_UNIX;
@@ -509,7 +532,7 @@ TEST(TransportTest, BrokenFramesCloseOnlyTheirConnection)
 	Transport transport;
 	// Stays open across the broken ones and must keep working.
 	std::unique_ptr<Connection> bystander;
-	ASSERT_EQ(Connection::Open(peer.Pid(), 1000000, &bystander), B_OK);
+	ASSERT_EQ(OpenConnection(peer.Pid(), 1000000, &bystander), B_OK);
 
 	std::vector<uint8> good = EncodedRequest("echo x");
 	std::vector<uint8> badMagic = good;
@@ -604,8 +627,8 @@ TEST(TransportTest, PeersOfAnotherUserAreRefusedBothWays)
 	Inbox inbox;
 	Transport transport;
 	ASSERT_EQ(transport.Listen(&inbox), B_OK);
-	std::string ownSocket;
-	ASSERT_EQ(TeamSocketPath(getpid(), &ownSocket), B_OK);
+	std::string ownSocket = SocketPathOf(getpid());
+	ASSERT_FALSE(ownSocket.empty());
 
 	{
 		// The folders are opened up, so only the credentials check stands
@@ -664,7 +687,7 @@ TEST(TransportTest, PeersOfAnotherUserAreRefusedBothWays)
 	char byte = 0;
 	ASSERT_EQ(read(ready[0], &byte, 1), 1);
 	std::unique_ptr<Connection> connection;
-	EXPECT_EQ(Connection::OpenPath(foreign, child, 1000000, &connection), B_PERMISSION_DENIED);
+	EXPECT_EQ(OpenConnectionAt(foreign, child, 1000000, &connection), B_PERMISSION_DENIED);
 	EXPECT_FALSE(connection);
 	kill(child, SIGKILL);
 	waitpid(child, nullptr, 0);
@@ -748,7 +771,7 @@ bool ReadAnswer(int fd, FrameHeader* header, std::string* payload)
 std::string EchoOnNewConnection(pid_t team, const std::string& text)
 {
 	std::unique_ptr<Connection> connection;
-	if (Connection::Open(team, 1000000, &connection) != B_OK)
+	if (OpenConnection(team, 1000000, &connection) != B_OK)
 		return "(no connection)";
 	std::string request = "echo " + text;
 	Reply reply;
@@ -835,7 +858,7 @@ TEST(TransportTest, AReplyThatPromisesMuchCostsTheWaitingSenderNothing)
 		close(fd);
 	});
 	std::unique_ptr<Connection> connection;
-	ASSERT_EQ(Connection::OpenPath(path, getpid(), 1000000, &connection), B_OK);
+	ASSERT_EQ(OpenConnectionAt(path, getpid(), 1000000, &connection), B_OK);
 	Reply reply;
 	EXPECT_EQ(connection->Request(TeamAddress(getpid()), "q", 1, 1000000, 300000, &reply),
 		B_TIMED_OUT);

@@ -52,12 +52,12 @@ TEST(ResourceBlobTest, DamagedBlobsAreRefusedAndNeverOverrun)
 	const std::vector<uint8> good = ReadWhole(TEST_APP_BLOB);
 	ASSERT_GT(good.size(), kHeaderSize);
 	ResourceMap map;
-	ASSERT_EQ(map.Parse(good), B_OK);
+	ASSERT_EQ(map.Parse(good.data(), good.size()), B_OK);
 	EXPECT_EQ(map.CountItems(), 8);
 
 	for (size_t length = 0; length < good.size(); length++) {
 		std::vector<uint8> cut(good.begin(), good.begin() + length);
-		ASSERT_EQ(map.Parse(cut), B_BAD_DATA) << "cut at " << length;
+		ASSERT_EQ(map.Parse(cut.data(), cut.size()), B_BAD_DATA) << "cut at " << length;
 	}
 
 	// Item fields pointing anywhere: offsets and lengths one past the end,
@@ -82,7 +82,7 @@ TEST(ResourceBlobTest, DamagedBlobsAreRefusedAndNeverOverrun)
 		WriteLe32(bad.data() + test.at, test.value);
 		if (test.at == 4)
 			WriteLe16(bad.data() + 4, uint16(test.value));
-		EXPECT_EQ(map.Parse(bad), B_BAD_DATA) << test.what;
+		EXPECT_EQ(map.Parse(bad.data(), bad.size()), B_BAD_DATA) << test.what;
 	}
 
 	// A blob size short of the header itself, with any item count.
@@ -90,7 +90,7 @@ TEST(ResourceBlobTest, DamagedBlobsAreRefusedAndNeverOverrun)
 		std::vector<uint8> bad = good;
 		WriteLe32(bad.data() + 8, count);
 		WriteLe32(bad.data() + 12, uint32(kHeaderSize - 1));
-		EXPECT_EQ(map.Parse(bad), B_BAD_DATA) << "blob size below the header, count " << count;
+		EXPECT_EQ(map.Parse(bad.data(), bad.size()), B_BAD_DATA) << "blob size below the header, count " << count;
 	}
 
 	// Random damage, the same every run.
@@ -103,7 +103,7 @@ TEST(ResourceBlobTest, DamagedBlobsAreRefusedAndNeverOverrun)
 			size_t limit = random() % 4 != 0 ? kHeaderSize + 8 * kItemSize : bad.size();
 			bad[random() % limit] = uint8(random());
 		}
-		if (map.Parse(bad) == B_OK)
+		if (map.Parse(bad.data(), bad.size()) == B_OK)
 			ExpectItemsInside(map, bad.size());
 	}
 }
@@ -211,6 +211,7 @@ TEST(RescompTest, MistakesAreReportedWithTheirLineAndNothingIsWritten)
 	RescompRun run = Rescomp("signature \"a/b\"  # the rest of the line is a comment\n", output);
 	EXPECT_EQ(run.status, 0) << run.errors;
 	ResourceMap map;
-	ASSERT_EQ(map.Parse(ReadWhole(output)), B_OK);
+	const std::vector<uint8> built = ReadWhole(output);
+	ASSERT_EQ(map.Parse(built.data(), built.size()), B_OK);
 	EXPECT_EQ(map.CountItems(), 1);
 }

@@ -270,8 +270,9 @@ TEST_F(MessagingTest, APeerThatDiesReleasesItsWaitingSenderAtOnce)
 TEST_F(MessagingTest, GarbageFromARawClientNeverHurtsTheReceiver)
 {
 	team_id team = LaunchPeer(kMultiple);
-	std::string path;
-	ASSERT_EQ(be::ipc::TeamSocketPath(team, &path), B_OK);
+	BString socketPath;
+	ASSERT_EQ(be::ipc::TeamSocketPath(team, &socketPath), B_OK);
+	std::string path = socketPath.String();
 	auto connect_raw = [&] {
 		int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
 		struct sockaddr_un address = {};

@@ -11,7 +11,6 @@
 #include <NodeInfo.h>
 #include <SupportDefs.h>
 
-#include <memory>
 
 class BBitmap;
 class BFile;
@@ -84,7 +83,7 @@ public:
 private:
 	status_t GetIconNamed(const char* name, BBitmap* icon, icon_size which) const;
 
-	std::unique_ptr<BResources> fResources;
+	BResources* fResources;
 	status_t fStatus;
 };
 

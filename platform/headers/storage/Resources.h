@@ -10,7 +10,6 @@
 
 #include <SupportDefs.h>
 
-#include <memory>
 
 class BFile;
 
@@ -61,7 +60,7 @@ public:
 		size_t* lengthFound, const char** nameFound);
 
 private:
-	std::unique_ptr<be::app::resources::ResourceMap> fMap;
+	be::app::resources::ResourceMap* fMap;
 	status_t fInitStatus;
 };
 

@@ -41,12 +41,13 @@ std::string own_executable()
 
 bool signature_folder(const char* signature, std::string* folder)
 {
-	std::string apps, name;
+	std::string apps;
+	BString name;
 	if (be::ipc::SignatureFolderName(signature, &name) != B_OK
 		|| be::kernel::runtime_subdirectory("apps", &apps, false) != B_OK) {
 		return false;
 	}
-	*folder = apps + "/" + name;
+	*folder = apps + "/" + name.String();
 	return true;
 }
 
@@ -185,7 +186,7 @@ bool find_blocking_instance(const char* signature, uint32 flags, const char* pat
 		uint32 running = app.flags & B_LAUNCH_MASK;
 		bool blocks = launch == B_EXCLUSIVE_LAUNCH || running == B_EXCLUSIVE_LAUNCH
 			|| (launch == B_SINGLE_LAUNCH && running == B_SINGLE_LAUNCH
-				&& same_file(app.path.c_str(), path));
+				&& same_file(app.path.String(), path));
 		if (blocks) {
 			*instance = app;
 			return true;

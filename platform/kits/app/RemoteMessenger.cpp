@@ -81,7 +81,8 @@ public:
 
 	void Remember(const char* signature, team_id team)
 	{
-		std::string apps, name;
+		std::string apps;
+		BString name;
 		if (be::kernel::runtime_subdirectory("apps", &apps, false) != B_OK
 			|| be::ipc::SignatureFolderName(signature, &name) != B_OK) {
 			return;
@@ -89,7 +90,7 @@ public:
 		std::lock_guard<std::mutex> lock(fLock);
 		if (fTeams.size() >= kMaxKnown)
 			fTeams.clear();
-		fTeams[Key(signature)] = { team, apps + "/" + name + "/team-" + std::to_string(team) };
+		fTeams[Key(signature)] = { team, apps + "/" + name.String() + "/team-" + std::to_string(team) };
 	}
 
 private:
@@ -121,10 +122,10 @@ public:
 	{
 		if (!team_is_alive(target.Team()))
 			return false;
-		std::string path;
+		BString path;
 		struct stat st;
 		return be::ipc::TeamSocketPath(target.Team(), &path) == B_OK
-			&& stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+			&& stat(path.String(), &st) == 0 && S_ISSOCK(st.st_mode);
 	}
 
 	// Answers can only come back to a handler of this team, which then

@@ -196,7 +196,7 @@ void fill(app_info* info, const std::string& signature, const be::ipc::RunningAp
 	info->team = app.team;
 	info->port = app.team;
 	info->flags = app.flags;
-	get_ref_for_path(app.path.c_str(), &info->ref);
+	get_ref_for_path(app.path.String(), &info->ref);
 	snprintf(info->signature, sizeof(info->signature), "%s", signature.c_str());
 }
 
@@ -207,7 +207,7 @@ bool find_running_executable(const entry_ref* executable, RunningTeam* found)
 	if (executable == nullptr || path.InitCheck() != B_OK)
 		return false;
 	for (RunningTeam& team : running_teams()) {
-		if (same_file(team.app.path.c_str(), path.Path())) {
+		if (same_file(team.app.path.String(), path.Path())) {
 			*found = std::move(team);
 			return true;
 		}
@@ -422,9 +422,9 @@ status_t BApplication::GetAppInfo(app_info* info) const
 	ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
 	if (length <= 0)
 		return B_ERROR;
-	self.path.assign(path, size_t(length));
+	self.path.SetTo(path, int32(length));
 	ExecutableIdentity identity;
-	self.flags = read_executable_identity(self.path.c_str(), &identity) == B_OK
+	self.flags = read_executable_identity(self.path.String(), &identity) == B_OK
 		? identity.flags : uint32(B_MULTIPLE_LAUNCH);
 	fill(info, Signature(), self);
 	return B_OK;

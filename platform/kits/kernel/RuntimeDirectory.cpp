@@ -142,9 +142,7 @@ void WarnOnce(const char* base, const char* why, mode_t mode, const std::string&
 	}
 }
 
-} // namespace
-
-status_t runtime_directory(std::string* path, bool warn)
+status_t RuntimeDirectory(std::string* path, bool warn)
 {
 	const char* base = getenv("XDG_RUNTIME_DIR");
 	mode_t mode = 0;
@@ -160,14 +158,27 @@ status_t runtime_directory(std::string* path, bool warn)
 	return EnsurePrivateFolder(*path, warn);
 }
 
-status_t runtime_subdirectory(const char* leaf, std::string* path, bool warn)
+} // namespace
+
+status_t runtime_directory(BString* path, bool warn)
 {
-	status_t status = runtime_directory(path, warn);
-	if (status != B_OK)
-		return status;
-	*path += "/";
-	*path += leaf;
-	return EnsurePrivateFolder(*path);
+	std::string found;
+	status_t status = RuntimeDirectory(&found, warn);
+	path->SetTo(found.c_str());
+	return status;
+}
+
+status_t runtime_subdirectory(const char* leaf, BString* path, bool warn)
+{
+	std::string found;
+	status_t status = RuntimeDirectory(&found, warn);
+	if (status == B_OK) {
+		found += "/";
+		found += leaf;
+		status = EnsurePrivateFolder(found);
+	}
+	path->SetTo(found.c_str());
+	return status;
 }
 
 } // namespace be::kernel

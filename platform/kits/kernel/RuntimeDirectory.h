@@ -3,6 +3,7 @@
 #ifndef KERNEL_RUNTIME_DIRECTORY_H
 #define KERNEL_RUNTIME_DIRECTORY_H
 
+#include <String.h>
 #include <SupportDefs.h>
 
 #include <string>
@@ -18,10 +19,28 @@ namespace be::kernel {
 // someone else is reported once with its owner and what to do. The
 // environment is read on every call, so a program (or a test) that changes
 // it is followed.
-status_t runtime_directory(std::string* path, bool warn = true);
+status_t runtime_directory(BString* path, bool warn = true);
 
 // runtime_directory() + "/" + leaf, with the sub-folder created 0700.
-status_t runtime_subdirectory(const char* leaf, std::string* path, bool warn = true);
+status_t runtime_subdirectory(const char* leaf, BString* path, bool warn = true);
+
+// The same for the kits' own code, which builds its paths with the C++
+// library (inline: nothing of it crosses into libbe's exports).
+inline status_t runtime_directory(std::string* path, bool warn = true)
+{
+	BString found;
+	status_t status = runtime_directory(&found, warn);
+	path->assign(found.String(), size_t(found.Length()));
+	return status;
+}
+
+inline status_t runtime_subdirectory(const char* leaf, std::string* path, bool warn = true)
+{
+	BString found;
+	status_t status = runtime_subdirectory(leaf, &found, warn);
+	path->assign(found.String(), size_t(found.Length()));
+	return status;
+}
 
 } // namespace be::kernel
 

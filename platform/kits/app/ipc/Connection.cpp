@@ -2,24 +2,34 @@
 
 namespace be::ipc {
 
-status_t Connection::Open(team_id team, bigtime_t timeout, std::unique_ptr<Connection>* connection)
+status_t Connection::Open(team_id team, bigtime_t timeout, Connection** connection)
 {
-	std::string path;
+	BString path;
 	status_t status = TeamSocketPath(team, &path);
 	if (status != B_OK)
 		return status;
-	return OpenPath(path, team, timeout, connection);
+	return OpenPath(path.String(), team, timeout, connection);
 }
 
-status_t Connection::OpenPath(const std::string& path, team_id team, bigtime_t timeout,
-	std::unique_ptr<Connection>* connection)
+status_t Connection::OpenPath(const char* path, team_id team, bigtime_t timeout,
+	Connection** connection)
 {
 	UniqueFd fd;
 	status_t status = ConnectTo(path, Deadline(timeout), &fd);
 	if (status != B_OK)
 		return status;
-	connection->reset(new Connection(std::move(fd), team));
+	*connection = new Connection(std::move(fd), team);
 	return B_OK;
+}
+
+void* Connection::operator new(size_t size)
+{
+	return ::operator new(size);
+}
+
+void Connection::operator delete(void* connection)
+{
+	::operator delete(connection);
 }
 
 status_t Connection::Write(const FrameHeader& header, const void* data, bigtime_t timeout)

@@ -9,8 +9,8 @@
 
 #include "app/ipc/Socket.h"
 
-#include <memory>
-#include <string>
+#include <utility>
+
 
 namespace be::ipc {
 
@@ -23,11 +23,17 @@ struct Reply {
 
 class Connection {
 public:
-	// B_BAD_PORT_ID when the team has no listener (not running, or not
-	// talking), B_PERMISSION_DENIED when its socket is not our user's.
-	static status_t Open(team_id team, bigtime_t timeout, std::unique_ptr<Connection>* connection);
-	static status_t OpenPath(const std::string& path, team_id team, bigtime_t timeout,
-		std::unique_ptr<Connection>* connection);
+	// A new connection, the caller's to delete. B_BAD_PORT_ID when the team
+	// has no listener (not running, or not talking), B_PERMISSION_DENIED
+	// when its socket is not our user's.
+	static status_t Open(team_id team, bigtime_t timeout, Connection** connection);
+	static status_t OpenPath(const char* path, team_id team, bigtime_t timeout,
+		Connection** connection);
+
+	// Made and deleted by libbe's allocator whoever deletes it (a program
+	// or a test has a C++ runtime of its own).
+	static void* operator new(size_t size);
+	static void operator delete(void* connection);
 
 	team_id Team() const { return fTeam; }
 	// False once a frame was cut or timed out, a request was left unanswered

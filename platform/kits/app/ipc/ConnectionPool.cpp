@@ -55,9 +55,11 @@ status_t ConnectionPool::WithConnection(team_id team, bigtime_t timeout, Exchang
 			return status;
 		}
 	}
-	status_t status = Connection::Open(team, timeout, &connection);
+	Connection* made;
+	status_t status = Connection::Open(team, timeout, &made);
 	if (status != B_OK)
 		return status;
+	connection.reset(made);
 	status = exchange(*connection);
 	Give(std::move(connection));
 	return status;

@@ -5,6 +5,7 @@
 #include "app/ipc/Connection.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace be::ipc {

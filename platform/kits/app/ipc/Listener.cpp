@@ -62,9 +62,9 @@ bool TeamIsAlive(pid_t team)
 }
 
 // Sockets left behind by teams that died without cleaning up.
-void RemoveDeadTeamsSockets(const std::string& folder)
+void RemoveDeadTeamsSockets(const char* folder)
 {
-	DIR* dir = opendir(folder.c_str());
+	DIR* dir = opendir(folder);
 	if (dir == nullptr)
 		return;
 	while (struct dirent* entry = readdir(dir)) {
@@ -145,12 +145,12 @@ Listener::~Listener()
 
 status_t Listener::Start()
 {
-	std::string folder;
+	BString folder;
 	status_t status = TeamsFolder(&folder);
 	if (status != B_OK)
 		return status;
-	RemoveDeadTeamsSockets(folder);
-	fPath = folder + "/" + std::to_string(getpid());
+	RemoveDeadTeamsSockets(folder.String());
+	fPath = std::string(folder.String()) + "/" + std::to_string(getpid());
 
 	struct sockaddr_un address = {};
 	address.sun_family = AF_UNIX;

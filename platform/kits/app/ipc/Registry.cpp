@@ -33,13 +33,14 @@ bool KeptAsIs(unsigned char c)
 
 status_t SignatureFolder(const char* signature, std::string* path)
 {
-	std::string name;
+	BString name;
 	status_t status = SignatureFolderName(signature, &name);
 	if (status == B_OK)
 		status = be::kernel::runtime_subdirectory("apps", path);
 	if (status != B_OK)
 		return status;
-	*path += "/" + name;
+	*path += "/";
+	*path += name.String();
 	if (mkdir(path->c_str(), 0700) != 0 && errno != EEXIST)
 		return errno_to_status(errno);
 	return B_OK;
@@ -60,11 +61,11 @@ bool TeamAnswers(team_id team)
 {
 	if (!TeamIsAlive(team))
 		return false;
-	std::string socketPath;
+	BString socketPath;
 	if (TeamSocketPath(team, &socketPath) != B_OK)
 		return false;
 	UniqueFd fd;
-	status_t status = ConnectTo(socketPath, Deadline(kProbeTimeout), &fd);
+	status_t status = ConnectTo(socketPath.String(), Deadline(kProbeTimeout), &fd);
 	return status == B_OK || status == B_TIMED_OUT;
 }
 
@@ -85,7 +86,7 @@ bool ParseEntry(const std::string& text, team_id team, RunningApp* app)
 	path.pop_back();
 	app->team = team;
 	app->flags = uint32(flags);
-	app->path = path;
+	app->path = path.c_str();
 	return true;
 }
 
@@ -120,7 +121,7 @@ team_id EntryTeam(const char* name)
 
 } // namespace
 
-status_t SignatureFolderName(const char* signature, std::string* name)
+status_t SignatureFolderName(const char* signature, BString* name)
 {
 	if (signature == nullptr || signature[0] == '\0')
 		return B_BAD_VALUE;
@@ -139,7 +140,7 @@ status_t SignatureFolderName(const char* signature, std::string* name)
 	}
 	if (result.size() > NAME_MAX)
 		return B_BAD_VALUE;
-	*name = std::move(result);
+	name->SetTo(result.c_str());
 	return B_OK;
 }
 

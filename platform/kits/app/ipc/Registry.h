@@ -21,7 +21,8 @@
 
 #include "app/ipc/Socket.h"
 
-#include <string>
+#include <String.h>
+
 #include <vector>
 
 namespace be::ipc {
@@ -29,18 +30,19 @@ namespace be::ipc {
 struct RunningApp {
 	team_id team = -1;
 	uint32 flags = 0;
-	std::string path;
+	BString path;
 };
 
 // The signature's folder name; B_BAD_VALUE for an empty signature or one
 // whose name would exceed a file name's length.
-status_t SignatureFolderName(const char* signature, std::string* name);
+status_t SignatureFolderName(const char* signature, BString* name);
 
 status_t RegisterApp(const char* signature, team_id team, uint32 flags, const char* path);
 status_t UnregisterApp(const char* signature, team_id team);
 
 // The signature's running teams, oldest registration first (B_OK with an
-// empty list when none runs).
+// empty list when none runs). For the kits only; programs and tests have
+// BRoster::GetAppList.
 status_t FindRunningApps(const char* signature, std::vector<RunningApp>* apps);
 // The oldest running team, or B_ENTRY_NOT_FOUND.
 status_t FindRunningApp(const char* signature, RunningApp* app);

@@ -219,30 +219,31 @@ status_t PeerCredentials(int fd, uid_t* uid, pid_t* pid)
 	return B_OK;
 }
 
-status_t TeamsFolder(std::string* path)
+status_t TeamsFolder(BString* path)
 {
 	return be::kernel::runtime_subdirectory("teams", path);
 }
 
-status_t TeamSocketPath(team_id team, std::string* path)
+status_t TeamSocketPath(team_id team, BString* path)
 {
 	if (team <= 0)
 		return B_BAD_TEAM_ID;
 	status_t status = TeamsFolder(path);
 	if (status == B_OK)
-		*path += "/" + std::to_string(team);
+		*path << "/" << int32(team);
 	return status;
 }
 
 namespace {
 
-status_t FillAddress(const std::string& path, struct sockaddr_un* address)
+status_t FillAddress(const char* path, struct sockaddr_un* address)
 {
-	if (path.size() >= sizeof(address->sun_path))
+	size_t length = strlen(path);
+	if (length >= sizeof(address->sun_path))
 		return B_NAME_TOO_LONG;
 	memset(address, 0, sizeof(*address));
 	address->sun_family = AF_UNIX;
-	memcpy(address->sun_path, path.c_str(), path.size() + 1);
+	memcpy(address->sun_path, path, length + 1);
 	return B_OK;
 }
 
@@ -265,7 +266,7 @@ status_t ConnectWithin(int fd, const struct sockaddr_un& address, const Deadline
 
 } // namespace
 
-status_t ConnectTo(const std::string& path, const Deadline& deadline, UniqueFd* result)
+status_t ConnectTo(const char* path, const Deadline& deadline, UniqueFd* result)
 {
 	struct sockaddr_un address;
 	status_t status = FillAddress(path, &address);
@@ -284,7 +285,7 @@ status_t ConnectTo(const std::string& path, const Deadline& deadline, UniqueFd* 
 		return status;
 	if (uid != geteuid()) {
 		_debugPrintf("libbe: %s belongs to uid %u, not to us; not talking to it\n",
-			path.c_str(), unsigned(uid));
+			path, unsigned(uid));
 		return B_PERMISSION_DENIED;
 	}
 	// Blocking from here: reads without a deadline then need no poll.

@@ -6,7 +6,7 @@
 #include "app/ipc/ByteBuffer.h"
 #include "app/ipc/Frame.h"
 
-#include <string>
+#include <String.h>
 
 namespace be::ipc {
 
@@ -75,13 +75,13 @@ status_t ReadFrame(int fd, const Deadline& deadline, FrameHeader* header, ByteBu
 status_t PeerCredentials(int fd, uid_t* uid, pid_t* pid);
 
 // runtime_directory() + "/teams", created 0700.
-status_t TeamsFolder(std::string* path);
-status_t TeamSocketPath(team_id team, std::string* path);
+status_t TeamsFolder(BString* path);
+status_t TeamSocketPath(team_id team, BString* path);
 
 // A connected, non-blocking, close-on-exec stream socket to path, whose
 // listener must belong to our uid (else B_PERMISSION_DENIED). A missing or
 // refusing socket gives B_BAD_PORT_ID.
-status_t ConnectTo(const std::string& path, const Deadline& deadline, UniqueFd* fd);
+status_t ConnectTo(const char* path, const Deadline& deadline, UniqueFd* fd);
 
 } // namespace be::ipc
 

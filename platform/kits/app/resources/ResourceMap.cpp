@@ -123,7 +123,27 @@ status_t FindResourceBlob(BPositionIO* file, off_t* offset, size_t* size)
 	}
 }
 
-status_t ResourceMap::Parse(std::vector<uint8> blob)
+ResourceMap::ResourceMap() = default;
+
+ResourceMap::~ResourceMap() = default;
+
+int32 ResourceMap::CountItems() const
+{
+	return int32(fItems.size());
+}
+
+const void* ResourceMap::Data(const ResourceItem& item) const
+{
+	return fBlob.data() + item.offset;
+}
+
+status_t ResourceMap::Parse(const void* data, size_t size)
+{
+	const uint8* bytes = static_cast<const uint8*>(data);
+	return Adopt(std::vector<uint8>(bytes, bytes + size));
+}
+
+status_t ResourceMap::Adopt(std::vector<uint8> blob)
 {
 	Clear();
 	const uint8* data = blob.data();
@@ -147,9 +167,10 @@ status_t ResourceMap::Parse(std::vector<uint8> blob)
 		item.size = ReadLe32(entry + 20);
 		if (!Inside(nameOffset, nameLength, total) || !Inside(item.offset, item.size, total))
 			return B_BAD_DATA;
-		item.name.assign(reinterpret_cast<const char*>(data) + nameOffset, nameLength);
-		if (item.name.find('\0') != std::string::npos)
+		const char* name = reinterpret_cast<const char*>(data) + nameOffset;
+		if (memchr(name, '\0', nameLength) != nullptr)
 			return B_BAD_DATA;
+		item.name.SetTo(name, int32(nameLength));
 	}
 	fBlob = std::move(blob);
 	fItems = std::move(items);
@@ -168,7 +189,7 @@ status_t ResourceMap::Load(BPositionIO* file)
 	status = ReadExactly(file, uint64(offset), blob.data(), size);
 	if (status != B_OK)
 		return status;
-	return Parse(std::move(blob));
+	return Adopt(std::move(blob));
 }
 
 void ResourceMap::Clear()

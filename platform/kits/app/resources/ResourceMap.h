@@ -5,9 +5,9 @@
 
 #include "app/resources/ResourceFormat.h"
 
+#include <String.h>
 #include <SupportDefs.h>
 
-#include <string>
 #include <vector>
 
 class BPositionIO;
@@ -17,7 +17,7 @@ namespace be::app::resources {
 struct ResourceItem {
 	type_code type = 0;
 	int32 id = 0;
-	std::string name;
+	BString name;
 	uint32 offset = 0;
 	uint32 size = 0;
 };
@@ -29,18 +29,26 @@ status_t FindResourceBlob(BPositionIO* file, off_t* offset, size_t* size);
 
 class ResourceMap {
 public:
-	// B_BAD_DATA for anything that does not follow the layout.
-	status_t Parse(std::vector<uint8> blob);
+	ResourceMap();
+	~ResourceMap();
+	ResourceMap(const ResourceMap&) = delete;
+	ResourceMap& operator=(const ResourceMap&) = delete;
+
+	// B_BAD_DATA for anything that does not follow the layout. The bytes
+	// are copied.
+	status_t Parse(const void* blob, size_t size);
 	status_t Load(BPositionIO* file);
 	void Clear();
 
-	int32 CountItems() const { return int32(fItems.size()); }
+	int32 CountItems() const;
 	const ResourceItem* ItemAt(int32 index) const;
 	const ResourceItem* Find(type_code type, int32 id) const;
 	const ResourceItem* Find(type_code type, const char* name) const;
-	const void* Data(const ResourceItem& item) const { return fBlob.data() + item.offset; }
+	const void* Data(const ResourceItem& item) const;
 
 private:
+	status_t Adopt(std::vector<uint8> blob);
+
 	std::vector<uint8> fBlob;
 	std::vector<ResourceItem> fItems;
 };

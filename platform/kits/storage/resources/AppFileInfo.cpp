@@ -15,7 +15,7 @@
 namespace res = be::app::resources;
 
 BAppFileInfo::BAppFileInfo()
-	: fResources(std::make_unique<BResources>()), fStatus(B_NO_INIT)
+	: fResources(new BResources), fStatus(B_NO_INIT)
 {
 }
 
@@ -25,7 +25,10 @@ BAppFileInfo::BAppFileInfo(BFile* file)
 	SetTo(file);
 }
 
-BAppFileInfo::~BAppFileInfo() = default;
+BAppFileInfo::~BAppFileInfo()
+{
+	delete fResources;
+}
 
 status_t BAppFileInfo::SetTo(BFile* file)
 {

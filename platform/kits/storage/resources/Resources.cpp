@@ -10,7 +10,7 @@ using be::app::resources::ResourceItem;
 using be::app::resources::ResourceMap;
 
 BResources::BResources()
-	: fMap(std::make_unique<ResourceMap>()), fInitStatus(B_NO_INIT)
+	: fMap(new ResourceMap), fInitStatus(B_NO_INIT)
 {
 }
 
@@ -20,7 +20,10 @@ BResources::BResources(const BFile* file, bool clobber)
 	SetTo(file, clobber);
 }
 
-BResources::~BResources() = default;
+BResources::~BResources()
+{
+	delete fMap;
+}
 
 status_t BResources::SetTo(const BFile* file, bool clobber)
 {
@@ -100,7 +103,7 @@ void Report(const ResourceItem& item, type_code* type, int32* id, const char** n
 	if (id != nullptr)
 		*id = item.id;
 	if (name != nullptr)
-		*name = item.name.c_str();
+		*name = item.name.String();
 	if (length != nullptr)
 		*length = item.size;
 }
