@@ -11,13 +11,12 @@ namespace {
 
 class FakeRegistry : public be::app::ApplicationHooks {
 public:
-	status_t Started(BApplication*, const char* signature,
-		std::vector<std::unique_ptr<BMessage>>* launchMessages) override
+	status_t Started(BApplication*, const char* signature, BList* launchMessages) override
 	{
-		auto refs = std::make_unique<BMessage>(B_REFS_RECEIVED);
+		BMessage* refs = new BMessage(B_REFS_RECEIVED);
 		entry_ref ref(1, 2, "launched");
 		refs->AddRef("refs", &ref);
-		launchMessages->push_back(std::move(refs));
+		launchMessages->AddItem(refs);
 		printf("started %s\n", signature);
 		return B_OK;
 	}

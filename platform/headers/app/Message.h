@@ -52,6 +52,12 @@ public:
 	BMessage(const BMessage& other);
 	virtual ~BMessage();
 
+	// Messages are made and freed by libbe's allocator whichever image
+	// news or deletes them, so that one may be handed over to another.
+	void* operator new(size_t size);
+	void* operator new(size_t size, void* place) { return place; }
+	void operator delete(void* message);
+
 	BMessage& operator=(const BMessage& other);
 
 	// Fields in general.

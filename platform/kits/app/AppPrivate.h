@@ -3,10 +3,8 @@
 #define APP_APP_PRIVATE_H
 
 #include <Application.h>
+#include <List.h>
 #include <Message.h>
-
-#include <memory>
-#include <vector>
 
 namespace be::app {
 
@@ -49,13 +47,14 @@ void application_prepare_display();
 // BApplication constructor (once be_app is set) and destructor. Started may
 // add launch messages, delivered before B_READY_TO_RUN after the argv
 // message, and may fail (the constructor's error, B_ALREADY_RUNNING for a
-// single-launch application already running, say).
+// single-launch application already running, say). The launch messages
+// are BMessage pointers, taken over by the application.
 class ApplicationHooks {
 public:
 	virtual ~ApplicationHooks() = default;
 
 	virtual status_t Started(BApplication* application, const char* signature,
-		std::vector<std::unique_ptr<BMessage>>* launchMessages) = 0;
+		BList* launchMessages) = 0;
 	virtual void Stopped(BApplication* application) = 0;
 };
 

@@ -99,7 +99,7 @@ std::string read_signature_file(const std::string& path)
 class Registration final : public ApplicationHooks {
 public:
 	status_t Started(BApplication* application, const char* signature,
-		std::vector<std::unique_ptr<BMessage>>* launchMessages) override
+		BList* launchMessages) override
 	{
 		be::ipc::UniqueFd launcher;
 		std::vector<std::unique_ptr<BMessage>> handedOver;
@@ -132,7 +132,7 @@ public:
 		lock.Unlock();
 		report_launch_outcome(&launcher, B_OK, getpid());
 		for (std::unique_ptr<BMessage>& message : handedOver)
-			launchMessages->push_back(std::move(message));
+			launchMessages->AddItem(message.release());
 		return B_OK;
 	}
 

@@ -83,10 +83,10 @@ void BApplication::_Init(const char* signature, status_t* error)
 		looper_enqueue(this, argv.release(), kTargetLooper);
 	ApplicationHooks* hooks = sHooks;
 	if (fInitStatus == B_OK && hooks != nullptr) {
-		std::vector<std::unique_ptr<BMessage>> launchMessages;
+		BList launchMessages;
 		fInitStatus = hooks->Started(this, fSignature, &launchMessages);
-		for (std::unique_ptr<BMessage>& message : launchMessages)
-			looper_enqueue(this, message.release(), kTargetLooper);
+		for (int32 i = 0; i < launchMessages.CountItems(); i++)
+			looper_enqueue(this, static_cast<BMessage*>(launchMessages.ItemAt(i)), kTargetLooper);
 	}
 	if (error != nullptr)
 		*error = fInitStatus;

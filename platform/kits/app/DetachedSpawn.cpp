@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <string.h>
@@ -38,18 +39,32 @@ std::vector<char*> pointers(std::vector<std::string>& strings)
 	return result;
 }
 
-// What the two children leave for the caller: with vfork they share its
-// memory and write here directly.
-struct SpawnOutcome {
-	volatile pid_t grandchild = -1;
-	volatile int error = 0;
+// What the two children tell the caller, through a pipe whose write end
+// closes with the grandchild's exec: the child writes the grandchild's
+// pid, the grandchild errno when its exec fails. (Not through the
+// caller's memory: vfork shares it, but a sanitizer makes a fork of it.)
+struct SpawnReport {
+	int32 kind;  // kGrandchild or kExecError
+	int32 value;
 };
+
+constexpr int32 kGrandchild = 1;
+constexpr int32 kExecError = 2;
+// Only a fork made meanwhile by another thread of the caller could keep
+// the pipe open past the exec; its report is complete by then anyway.
+constexpr int kReportTimeout = 10000;
+
+void report(int fd, int32 kind, int32 value)
+{
+	SpawnReport message = { kind, value };
+	[[maybe_unused]] ssize_t written = write(fd, &message, sizeof(message));
+}
 
 // The children make async-signal-safe calls only. Signals stay blocked
 // until the program's dispositions are back to their defaults, so no
 // handler of the caller ever runs on the shared stack.
 [[noreturn]] void run_grandchild(const char* path, char** argv, char** envp, int keep,
-	SpawnOutcome* outcome)
+	int reportFd)
 {
 	for (int signal = 1; signal < NSIG; signal++) {
 		if (signal != SIGKILL && signal != SIGSTOP)
@@ -61,22 +76,44 @@ struct SpawnOutcome {
 	if (keep >= 0)
 		fcntl(keep, F_SETFD, 0);
 	execve(path, argv, envp);
-	outcome->error = errno;
+	report(reportFd, kExecError, errno);
 	_exit(127);
 }
 
 // Resumes once the grandchild has exec'd (or failed to).
-[[noreturn]] void run_child(const char* path, char** argv, char** envp, int keep,
-	SpawnOutcome* outcome)
+[[noreturn]] void run_child(const char* path, char** argv, char** envp, int keep, int reportFd)
 {
 	setsid();
 	pid_t grandchild = vfork();
 	if (grandchild == 0)
-		run_grandchild(path, argv, envp, keep, outcome);
+		run_grandchild(path, argv, envp, keep, reportFd);
 	if (grandchild < 0)
-		outcome->error = errno;
-	outcome->grandchild = grandchild;
+		report(reportFd, kExecError, errno);
+	else
+		report(reportFd, kGrandchild, grandchild);
 	_exit(0);
+}
+
+// Reads the children's reports until every write end is gone.
+status_t read_outcome(int fd, team_id* team)
+{
+	pid_t grandchild = -1;
+	int error = 0;
+	SpawnReport message;
+	struct pollfd entry = { fd, POLLIN, 0 };
+	while (poll(&entry, 1, kReportTimeout) > 0
+		&& read(fd, &message, sizeof(message)) == ssize_t(sizeof(message))) {
+		if (message.kind == kGrandchild)
+			grandchild = pid_t(message.value);
+		else if (message.kind == kExecError)
+			error = int(message.value);
+	}
+	if (error != 0)
+		return errno_to_status(error);
+	if (grandchild <= 0)
+		return B_LAUNCH_FAILED;
+	*team = team_id(grandchild);
+	return B_OK;
 }
 
 } // namespace
@@ -87,7 +124,9 @@ status_t spawn_detached(const SpawnRequest& request, team_id* team)
 	std::vector<std::string> environment = merged_environment(request.environment);
 	std::vector<char*> argv = pointers(arguments);
 	std::vector<char*> envp = pointers(environment);
-	SpawnOutcome outcome;
+	int reports[2];
+	if (pipe2(reports, O_CLOEXEC) != 0)
+		return errno_to_status(errno);
 	sigset_t all, previous;
 	sigfillset(&all);
 	pthread_sigmask(SIG_SETMASK, &all, &previous);
@@ -95,19 +134,19 @@ status_t spawn_detached(const SpawnRequest& request, team_id* team)
 	// fork handlers do not run, so a launch costs little more than the exec.
 	pid_t child = vfork();
 	if (child == 0)
-		run_child(request.path.c_str(), argv.data(), envp.data(), request.keepDescriptor, &outcome);
+		run_child(request.path.c_str(), argv.data(), envp.data(), request.keepDescriptor, reports[1]);
 	int forkError = errno;
 	pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-	if (child < 0)
+	close(reports[1]);
+	if (child < 0) {
+		close(reports[0]);
 		return errno_to_status(forkError);
+	}
 	while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
 	}
-	if (outcome.error != 0)
-		return errno_to_status(outcome.error);
-	if (outcome.grandchild <= 0)
-		return B_LAUNCH_FAILED;
-	*team = team_id(outcome.grandchild);
-	return B_OK;
+	status_t status = read_outcome(reports[0], team);
+	close(reports[0]);
+	return status;
 }
 
 } // namespace be::app

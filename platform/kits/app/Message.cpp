@@ -48,6 +48,16 @@ BMessage::~BMessage()
 	delete fData;
 }
 
+void* BMessage::operator new(size_t size)
+{
+	return ::operator new(size);
+}
+
+void BMessage::operator delete(void* message)
+{
+	::operator delete(message);
+}
+
 BMessage& BMessage::operator=(const BMessage& other)
 {
 	if (this == &other)
