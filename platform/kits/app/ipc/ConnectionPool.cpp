@@ -87,12 +87,5 @@ void ConnectionPool::Clear()
 	fIdle.clear();
 }
 
-void ConnectionPool::ClearInChild()
-{
-	if (!fLock.try_lock())
-		return;
-	fIdle.clear();
-	fLock.unlock();
-}
 
 } // namespace be::ipc

@@ -19,8 +19,11 @@ public:
 
 	// Drops every idle connection (a forked child must not share them).
 	void Clear();
-	// The same without waiting for the lock, for a fork handler.
-	void ClearInChild();
+	// For the fork handlers: the lock around a fork, and Clear() with the
+	// lock held.
+	void LockForFork() { fLock.lock(); }
+	void UnlockAfterFork() { fLock.unlock(); }
+	void ClearLocked() { fIdle.clear(); }
 
 private:
 	// Runs one exchange on an idle connection to the team, or on a new one;

@@ -230,6 +230,7 @@ void Listener::Run()
 			_debugPrintf("libbe: team listener: epoll_wait failed: %s\n", strerror(errno));
 			return;
 		}
+		std::lock_guard<std::mutex> state(fStateLock);
 		bool accept = false;
 		for (int i = 0; i < count; i++) {
 			void* cookie = events[i].data.ptr;

@@ -22,6 +22,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,10 @@ public:
 	// parent's socket alone. The object must then be left undestroyed
 	// (its thread lives on in the parent only).
 	void Abandon();
+	// Around a fork: the loop's state stays whole while the lock is held
+	// (the loop holds it except while it waits for events).
+	void LockForFork() { fStateLock.lock(); }
+	void UnlockAfterFork() { fStateLock.unlock(); }
 
 private:
 	struct Peer;
@@ -87,6 +92,7 @@ private:
 	size_t fCommitted = 0;
 	std::vector<Peer*> fParked;
 	bigtime_t fNextShed = 0;
+	std::mutex fStateLock;
 	std::thread fThread;
 };
 

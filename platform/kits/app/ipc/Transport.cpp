@@ -26,11 +26,30 @@ void RemoveSocketAtExit()
 		unlink(sSocketPath.c_str());
 }
 
-void ForgetDefaultInChild()
+// Around a fork, everything of the default transport that other threads
+// touch is locked, so that the child inherits it whole; the child drops
+// what it inherited and makes its own transport when it needs one.
+void PrepareFork()
 {
-	Transport* inherited = sDefault.exchange(nullptr);
-	if (inherited != nullptr)
+	sDefaultLock.lock();
+	if (Transport* transport = sDefault.load())
+		transport->LockForFork();
+}
+
+void ParentAfterFork()
+{
+	if (Transport* transport = sDefault.load())
+		transport->UnlockAfterFork();
+	sDefaultLock.unlock();
+}
+
+void ChildAfterFork()
+{
+	if (Transport* inherited = sDefault.exchange(nullptr)) {
 		inherited->AbandonInChildForFork();
+		inherited->UnlockAfterFork();
+	}
+	sDefaultLock.unlock();
 }
 
 } // namespace
@@ -54,7 +73,7 @@ Transport& Transport::Default()
 	std::lock_guard<std::mutex> lock(sDefaultLock);
 	static bool hooksInstalled = false;
 	if (!hooksInstalled) {
-		pthread_atfork(nullptr, nullptr, ForgetDefaultInChild);
+		pthread_atfork(PrepareFork, ParentAfterFork, ChildAfterFork);
 		atexit(RemoveSocketAtExit);
 		hooksInstalled = true;
 	}
@@ -101,13 +120,29 @@ status_t Transport::Request(const Address& target, const void* data, size_t size
 	return fPool->Request(target, data, size, deliveryTimeout, replyTimeout, reply);
 }
 
+void Transport::LockForFork()
+{
+	fLock.lock();
+	if (fListener != nullptr)
+		fListener->LockForFork();
+	fPool->LockForFork();
+}
+
+void Transport::UnlockAfterFork()
+{
+	fPool->UnlockAfterFork();
+	if (fListener != nullptr)
+		fListener->UnlockAfterFork();
+	fLock.unlock();
+}
+
 void Transport::AbandonInChildForFork()
 {
-	// The parent's threads do not exist here and its locks may be held
-	// forever: close what we inherited and leave the object be.
+	// The parent's threads do not exist here: close what we inherited
+	// and leave the object be.
 	if (fListener != nullptr)
 		fListener->Abandon();
-	fPool->ClearInChild();
+	fPool->ClearLocked();
 	sSocketOwner = -1;
 }
 

@@ -47,9 +47,11 @@ public:
 	status_t Request(const Address& target, const void* data, size_t size,
 		bigtime_t deliveryTimeout, bigtime_t replyTimeout, Reply* reply);
 
-private:
-public:
-	// Called in a child forked without exec; the object stays, unused.
+	// The fork handlers' part: everything other threads touch is locked
+	// before a fork and unlocked after it in parent and child; in between
+	// a child forked without exec abandons the object (it stays, unused).
+	void LockForFork();
+	void UnlockAfterFork();
 	void AbandonInChildForFork();
 
 private:
