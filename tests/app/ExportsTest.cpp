@@ -11,7 +11,6 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,13 +19,6 @@
 #include <vector>
 
 namespace {
-
-// The display driver's helpers, which cross until its boundary is a
-// table of C functions.
-const char* const kStillCrossing[] = {
-	"be::interface::FormatUriList(",
-	"be::interface::ParseUriList[abi:cxx11](",
-};
 
 std::string LibbePath()
 {
@@ -75,15 +67,6 @@ std::vector<std::string> ExportedSymbols(const std::string& path)
 	return names;
 }
 
-bool StillCrossing(const std::string& name)
-{
-	for (const char* known : kStillCrossing) {
-		if (name.compare(0, strlen(known), known) == 0)
-			return true;
-	}
-	return false;
-}
-
 } // namespace
 
 TEST(LibbeExports, NoStandardLibraryTypeCrossesIntoOtherImages)
@@ -96,7 +79,7 @@ TEST(LibbeExports, NoStandardLibraryTypeCrossesIntoOtherImages)
 	std::string crossing;
 	for (const std::string& name : names) {
 		exportsTheApi |= name == "BMessage::Unflatten(char const*)";
-		if (name.find("std::") != std::string::npos && !StillCrossing(name))
+		if (name.find("std::") != std::string::npos)
 			crossing += "\n  " + name;
 	}
 	EXPECT_TRUE(exportsTheApi) << "the public API went missing with the hidden symbols";
