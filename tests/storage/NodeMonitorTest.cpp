@@ -340,9 +340,9 @@ TEST_F(NodeMonitorTest, AWatchedFolderRenamedMovedAwayAndRemoved)
 	EXPECT_EQ(int64(parentNode.node), Int64(renamed, "from directory"));
 	EXPECT_EQ(int64(parentNode.node), Int64(renamed, "to directory"));
 	// What a ref to it carries to another team: a path that team can use.
-	std::string known;
+	BString known;
 	ASSERT_EQ(B_OK, be::storage::ref_known_directory_path(node.device, node.node, &known));
-	EXPECT_EQ(parent + "/renamed", known);
+	EXPECT_EQ(parent + "/renamed", known.String());
 	entry_ref inside(node.device, node.node, "inside");
 	EXPECT_EQ(parent + "/renamed/inside", std::string(BPath(&inside).Path()));
 

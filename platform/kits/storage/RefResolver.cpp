@@ -195,6 +195,15 @@ status_t ref_known_directory_path(dev_t device, ino_t directory, std::string* pa
 	return B_OK;
 }
 
+status_t ref_known_directory_path(dev_t device, ino_t directory, BString* path)
+{
+	std::string known;
+	status_t status = ref_known_directory_path(device, directory, &known);
+	if (status == B_OK)
+		path->SetTo(known.c_str());
+	return status;
+}
+
 status_t ref_directory_path(dev_t device, ino_t directory, std::string* path)
 {
 	status_t status = ref_known_directory_path(device, directory, path);

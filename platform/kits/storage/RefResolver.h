@@ -9,6 +9,7 @@
 #ifndef STORAGE_REF_RESOLVER_H
 #define STORAGE_REF_RESOLVER_H
 
+#include <String.h>
 #include <SupportDefs.h>
 
 #include <string>
@@ -28,6 +29,8 @@ status_t ref_directory_path(dev_t device, ino_t directory, std::string* path);
 // pass a ref on (flattening), where a slow search would buy nothing the
 // receiver cannot do itself.
 status_t ref_known_directory_path(dev_t device, ino_t directory, std::string* path);
+// The same for programs and tests, which have a C++ runtime of their own.
+status_t ref_known_directory_path(dev_t device, ino_t directory, BString* path);
 
 // Notes that path names the folder (device, directory), after checking it
 // with stat(). A path that does not (B_MISMATCHED_VALUES) is only kept as
