@@ -177,7 +177,7 @@ bool Copier::CopyRange(int in, int out, off_t at, off_t length, off_t* copied,
 		off_t to = from;
 		ssize_t moved = copy_file_range(in, &from, out, &to, size_t(length - *copied), 0);
 		if (moved == 0)
-			return true;  // the file shrank under us
+			return true;  // the end of the source
 		if (moved > 0) {
 			*copied += moved;
 			continue;
