@@ -5,6 +5,7 @@
 
 #include <Directory.h>
 #include <Message.h>
+#include <NodeMonitor.h>
 #include <OS.h>
 
 #include <sys/stat.h>
@@ -104,13 +105,24 @@ std::unique_ptr<Pose> FolderReader::MakePose(BEntry& entry, int32 iconSize)
 	return pose;
 }
 
+// The folder's watch begins once the first batch is on its way (making it
+// reads the whole folder once more, which would hold the first icons
+// back); each entry read from then on is watched for its attributes too.
+// A change before the watch began is told by no one: when the folder
+// changed while it was read, its entries as they are now close the
+// reading, for the view to set itself right.
 int32 FolderReader::_Run(void* data)
 {
 	std::unique_ptr<std::shared_ptr<Shared>> share(static_cast<std::shared_ptr<Shared>*>(data));
 	Shared& shared = **share;
 	BDirectory folder(&shared.folder);
+	node_ref folderNode;
+	folder.GetNodeRef(&folderNode);
+	struct stat before;
+	bool changed = folder.GetStat(&before) != B_OK;
 	auto batch = std::make_unique<PoseBatch>();
 	size_t limit = kFirstBatch;
+	bool watching = false;
 	bigtime_t started = system_time();
 	auto send = [&](bool done) {
 		batch->done = done;
@@ -122,14 +134,42 @@ int32 FolderReader::_Run(void* data)
 		batch = std::make_unique<PoseBatch>();
 		limit = kBatch;
 		started = system_time();
+		if (!watching) {
+			watching = true;
+			watch_node(&folderNode, B_WATCH_DIRECTORY | B_WATCH_NAME, shared.view);
+		}
 		return true;
 	};
 	BEntry entry;
+	std::vector<node_ref> unwatched;
 	while (!shared.stopped && folder.InitCheck() == B_OK && folder.GetNextEntry(&entry) == B_OK) {
-		if (std::unique_ptr<Pose> pose = MakePose(entry, shared.iconSize))
+		if (std::unique_ptr<Pose> pose = MakePose(entry, shared.iconSize)) {
+			if (watching)
+				watch_node(&pose->Node(), B_WATCH_ATTR, shared.view);
+			else
+				unwatched.push_back(pose->Node());
 			batch->poses.push_back(std::move(pose));
+		}
 		if ((batch->poses.size() >= limit || system_time() - started > kBatchTime) && !send(false))
 			return B_OK;
+	}
+	if (!watching && !send(false))
+		return B_OK;
+	for (const node_ref& node : unwatched)
+		watch_node(&node, B_WATCH_ATTR, shared.view);
+	struct stat after;
+	changed = changed || folder.GetStat(&after) != B_OK
+		|| after.st_mtim.tv_sec != before.st_mtim.tv_sec
+		|| after.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+	if (changed) {
+		batch->hasListing = true;
+		folder.Rewind();
+		while (folder.GetNextEntry(&entry) == B_OK) {
+			char name[B_FILE_NAME_LENGTH];
+			node_ref node;
+			if (entry.GetName(name) == B_OK && entry.GetNodeRef(&node) == B_OK)
+				batch->listing.push_back({node, name});
+		}
 	}
 	send(true);
 	return B_OK;
