@@ -105,12 +105,11 @@ std::unique_ptr<Pose> FolderReader::MakePose(BEntry& entry, int32 iconSize)
 	return pose;
 }
 
-// The folder's watch begins once the first batch is on its way (making it
-// reads the whole folder once more, which would hold the first icons
-// back); each entry read from then on is watched for its attributes too.
-// A change before the watch began is told by no one: when the folder
-// changed while it was read, its entries as they are now close the
-// reading, for the view to set itself right.
+// The folder is read first, and watched after: setting a watch up lists the
+// folder and reads every entry's stat and attributes once more, which
+// would hold the icons back. A change before the watch began is told by
+// no one: when the folder changed since the reading began, its entries as
+// they are now follow, for the view to set itself right.
 int32 FolderReader::_Run(void* data)
 {
 	std::unique_ptr<std::shared_ptr<Shared>> share(static_cast<std::shared_ptr<Shared>*>(data));
@@ -122,10 +121,10 @@ int32 FolderReader::_Run(void* data)
 	bool changed = folder.GetStat(&before) != B_OK;
 	auto batch = std::make_unique<PoseBatch>();
 	size_t limit = kFirstBatch;
-	bool watching = false;
 	bigtime_t started = system_time();
-	auto send = [&](bool done) {
+	auto send = [&](bool done, bool settled) {
 		batch->done = done;
+		batch->settled = settled;
 		BMessage message(kPoseBatch);
 		message.AddPointer("batch", batch.get());
 		if (shared.stopped || shared.view.SendMessage(&message) != B_OK)
@@ -134,29 +133,28 @@ int32 FolderReader::_Run(void* data)
 		batch = std::make_unique<PoseBatch>();
 		limit = kBatch;
 		started = system_time();
-		if (!watching) {
-			watching = true;
-			watch_node(&folderNode, B_WATCH_DIRECTORY | B_WATCH_NAME, shared.view);
-		}
 		return true;
 	};
 	BEntry entry;
-	std::vector<node_ref> unwatched;
+	std::vector<node_ref> read;
 	while (!shared.stopped && folder.InitCheck() == B_OK && folder.GetNextEntry(&entry) == B_OK) {
 		if (std::unique_ptr<Pose> pose = MakePose(entry, shared.iconSize)) {
-			if (watching)
-				watch_node(&pose->Node(), B_WATCH_ATTR, shared.view);
-			else
-				unwatched.push_back(pose->Node());
+			read.push_back(pose->Node());
 			batch->poses.push_back(std::move(pose));
 		}
-		if ((batch->poses.size() >= limit || system_time() - started > kBatchTime) && !send(false))
+		if ((batch->poses.size() >= limit || system_time() - started > kBatchTime)
+			&& !send(false, false))
 			return B_OK;
 	}
-	if (!watching && !send(false))
+	if (!send(true, false))
 		return B_OK;
-	for (const node_ref& node : unwatched)
+
+	watch_node(&folderNode, B_WATCH_DIRECTORY | B_WATCH_NAME, shared.view);
+	for (const node_ref& node : read) {
+		if (shared.stopped)
+			return B_OK;
 		watch_node(&node, B_WATCH_ATTR, shared.view);
+	}
 	struct stat after;
 	changed = changed || folder.GetStat(&after) != B_OK
 		|| after.st_mtim.tv_sec != before.st_mtim.tv_sec
@@ -171,7 +169,7 @@ int32 FolderReader::_Run(void* data)
 				batch->listing.push_back({node, name});
 		}
 	}
-	send(true);
+	send(true, true);
 	return B_OK;
 }
 

@@ -132,8 +132,10 @@ void PoseView::_AddBatch(PoseBatch* batch)
 	}
 	if (batch->hasListing)
 		_Reconcile(batch->listing);
-	if (batch->done) {
+	if (batch->done)
 		fFilled = true;
+	if (batch->settled) {
+		fSettled = true;
 		fLeftWhileReading.clear();
 		fArrivedWhileReading.clear();
 	}

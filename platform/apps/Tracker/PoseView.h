@@ -104,6 +104,7 @@ private:
 	std::unordered_set<node_ref, NodeRefHash> fArrivedWhileReading;
 	std::unique_ptr<FolderReader> fReader;
 	bool fFilled = false;
+	bool fSettled = false;  // watched, and set right after the reading
 	BRect fExtent;  // what all poses cover
 	std::unique_ptr<BBitmap> fBackground;
 

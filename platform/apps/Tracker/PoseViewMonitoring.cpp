@@ -130,7 +130,7 @@ void PoseView::_EntryArrived(const char* name)
 	if (!pose || _PoseFor(pose->Node(), pose->Name()) != nullptr)
 		return;
 	fLeftWhileReading.erase(pose->Node());
-	if (!fFilled)
+	if (!fSettled)
 		fArrivedWhileReading.insert(pose->Node());
 	watch_node(&pose->Node(), B_WATCH_ATTR, this);
 	_AddPose(std::move(pose));
@@ -139,7 +139,7 @@ void PoseView::_EntryArrived(const char* name)
 
 void PoseView::_EntryLeft(const node_ref& node, const char* name)
 {
-	if (!fFilled)
+	if (!fSettled)
 		fLeftWhileReading.insert(node);
 	if (Pose* pose = _PoseFor(node, name))
 		_RemovePose(pose);
