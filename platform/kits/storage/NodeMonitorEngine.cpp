@@ -155,6 +155,7 @@ void Engine::ForkChild()
 	engine.fWatches.clear();
 	engine.fByWd.clear();
 	engine.fByNode.clear();
+	engine.fListed.clear();
 	engine.fByPlace.clear();
 	engine.fMove.reset();
 	engine.fOutbox.clear();
@@ -351,8 +352,9 @@ status_t Engine::Resolve(const node_ref& node, std::string* path, bool search)
 {
 	if (ref_known_directory_path(node.device, node.node, path) == B_OK && names_node(*path, node))
 		return B_OK;
-	for (auto& [id, watch] : fWatches) {
-		if (!watch->folder || watch->node.device != node.device || !watch->listed)
+	for (int id : fListed) {
+		Watched* watch = fWatches[id].get();
+		if (watch->node.device != node.device)
 			continue;
 		std::string name;
 		if (watch->listing.NameOf(node.node, &name)) {
@@ -436,6 +438,7 @@ status_t Engine::Update(Watched& watch)
 		ReadListing(watch);
 	} else if ((flags & B_WATCH_DIRECTORY) == 0 && watch.listed) {
 		watch.listed = false;
+		fListed.erase(watch.id);
 		watch.listing = FolderListing();
 	}
 	if ((flags & B_WATCH_STAT) != 0 && !watch.statKnown)
@@ -499,6 +502,7 @@ void Engine::Drop(Watched& watch)
 		fByWd.erase(watch.wd);
 	}
 	fByNode.erase(watch.node);
+	fListed.erase(watch.id);
 	fWatches.erase(watch.id);
 }
 
@@ -580,6 +584,8 @@ void Engine::EntryGone(Watched& watch)
 void Engine::ReadListing(Watched& folder)
 {
 	folder.listed = folder.listing.Read(folder.fd.Get()) == B_OK;
+	if (folder.listed)
+		fListed.insert(folder.id);
 }
 
 // A path to give system calls for the node: through the open descriptor

@@ -51,6 +51,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -154,6 +155,8 @@ private:
 	int fLastId = 0;
 	std::unordered_map<int, int> fByWd;
 	std::map<node_ref, int> fByNode;
+	// The folders that keep a listing, where entries are looked for.
+	std::set<int> fListed;
 	std::map<PlaceKey, int> fByPlace;
 	std::optional<PendingMove> fMove;
 	std::vector<Notice> fOutbox;
