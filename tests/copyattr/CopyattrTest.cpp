@@ -184,6 +184,13 @@ TEST_F(CopyattrTest, DataOfFilesAndSeveralSources)
 	ASSERT_EQ(0, result.status) << result.output;
 	EXPECT_NE(std::string::npos, result.output.find(single)) << "-v names the copy";
 	EXPECT_EQ(0, Shell("cmp " + Quote(source + "/a file") + " " + Quote(single)).status);
+
+	// The kernel's files tell no size: what they hold is copied all the same.
+	std::string version = fRoot + "/version";
+	result = Shell(Copyattr("-d /proc/version " + Quote(version)));
+	ASSERT_EQ(0, result.status) << result.output;
+	EXPECT_NE("", Shell("cat " + Quote(version)).output);
+	EXPECT_EQ(Shell("cat /proc/version").output, Shell("cat " + Quote(version)).output);
 }
 
 TEST_F(CopyattrTest, FailuresExitNonZeroWithAMessage)

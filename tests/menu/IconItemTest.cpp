@@ -91,11 +91,12 @@ TEST_F(IconItemTest, IconWhereAskedLabelAfterItHeightFromContentSize)
 	EXPECT_GE(width, icon->Frame().Width()) << "the menu is as wide as its widest item";
 
 	testlib::Image shot;
+	// Read before Go(): the open menu belongs to its window's thread.
+	BPoint iconAt = icon->Content() + kWhere;
 	BMenuItem* chosen = RunDriven<BMenuItem*>(
 		[&] {
 			// The window may reach the screen once in its plain background
 			// before the menu draws: wait for the icon itself.
-			BPoint iconAt = icon->Content() + kWhere;
 			BRect iconArea(iconAt, iconAt + BPoint(kIconSide - 1, kIconSide - 1));
 			EXPECT_TRUE(WaitForArea(iconArea, Rgb(kIconColor), &shot));
 			Key("Escape");

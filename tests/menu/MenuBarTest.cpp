@@ -210,25 +210,18 @@ TEST_F(MenuBarTest, SubMenuOpensToTheRight)
 	BMenuItem* moreItem = window->more->Superitem();
 	BRect more = DropDownFrame(window->file, moreItem);
 	BRect open = DropDownFrame(window->file, window->open);
+	// The sub-menu's items, laid out as they will be when it opens: once
+	// open, it belongs to its own window's thread.
+	float width, height;
+	window->Lock();
+	window->file->GetPreferredSize(&width, &height);
+	window->deep->Menu()->GetPreferredSize(nullptr, nullptr);
+	BRect deep = window->deep->Frame();
+	window->Unlock();
 	Click(Center(window->ScreenFrame(window->file->Superitem())));
 	ASSERT_TRUE(WaitForArea(BRect(open.right - 3, open.top + 2, open.right - 2, open.bottom - 2),
 		Rgb(ui_color(B_MENU_BACKGROUND_COLOR))));
 	MoveTo(Center(more));
-	// The sub-menu lays its items out when it opens, in its own window:
-	// their frames mean something only once that window exists.
-	BMenu* deepMenu = window->deep->Menu();
-	for (int i = 0; i < 300 && deepMenu->Window() == nullptr; i++)
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
-	ASSERT_NE(deepMenu->Window(), nullptr) << "the sub-menu did not open";
-	float width, height;
-	window->Lock();
-	window->file->GetPreferredSize(&width, &height);
-	window->Unlock();
-	BRect deep;
-	if (deepMenu->LockLooper()) {
-		deep = window->deep->Frame();
-		deepMenu->UnlockLooper();
-	}
 	float left = more.left - 1 + width + 1;
 	BRect deepOnScreen = deep.OffsetByCopy(left, more.top - 2);
 	ASSERT_TRUE(WaitForArea(BRect(deepOnScreen.right - 3, deepOnScreen.top + 2,

@@ -12,6 +12,8 @@
 
 #include <OS.h>
 
+#include <X11/Xlib.h>
+
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -127,6 +129,34 @@ void AnswerWithSentReturn(const char* title)
 	testlib::Xdotool("key --window " + window + " Return");
 }
 
+// Sends the top-level window under the pointer a button release that no
+// press came before, as any program on the display may (XSendEvent).
+void SendLoneRelease()
+{
+	Display* display = XOpenDisplay(nullptr);
+	ASSERT_NE(display, nullptr);
+	Window root = DefaultRootWindow(display), pointerRoot, window = 0;
+	int rootX, rootY, x, y;
+	unsigned int mask;
+	XQueryPointer(display, root, &pointerRoot, &window, &rootX, &rootY, &x, &y, &mask);
+	ASSERT_NE(window, 0u) << "no window under the pointer";
+	Window child;
+	XTranslateCoordinates(display, root, window, rootX, rootY, &x, &y, &child);
+	XEvent event = {};
+	event.xbutton.type = ButtonRelease;
+	event.xbutton.window = window;
+	event.xbutton.root = root;
+	event.xbutton.x = x;
+	event.xbutton.y = y;
+	event.xbutton.x_root = rootX;
+	event.xbutton.y_root = rootY;
+	event.xbutton.button = Button1;
+	event.xbutton.state = Button1Mask;
+	event.xbutton.same_screen = True;
+	XSendEvent(display, window, True, ButtonReleaseMask, &event);
+	XCloseDisplay(display);
+}
+
 class PopUpMenuTest : public DisplayTest {};
 
 } // namespace
@@ -201,6 +231,28 @@ TEST_F(PopUpMenuTest, MotionChoosesNothingAfterAnAlertAnsweredWithSentKeys)
 		EXPECT_EQ(chosen, menu->ItemAt(4)) << "round " << round;
 	}
 	testlib::Xdotool("keyup Return");
+}
+
+// Only a release that follows a press chooses: one sent alone over an item
+// leaves the menu open for the click that does.
+TEST_F(PopUpMenuTest, AReleaseWithoutAPressChoosesNothing)
+{
+	auto menu = MakeMenu();
+	BMenu* raw = menu.get();
+	ItemFrames frames = ScreenFrames(raw);
+	BMenuItem* chosen = RunDriven<BMenuItem*>(
+		[&frames] {
+			ASSERT_TRUE(WaitForMenu(frames));
+			MoveTo(Center(frames[2]));
+			ASSERT_TRUE(WaitForSelection(frames, 2));
+			SendLoneRelease();
+			// Beyond the release: the menu moves the selection on, open.
+			MoveTo(Center(frames[1]));
+			ASSERT_TRUE(WaitForSelection(frames, 1)) << "the menu closed at the release";
+			Click(Center(frames[4]));
+		},
+		[raw] { return static_cast<BPopUpMenu*>(raw)->Go(kWhere, false, true, false); });
+	EXPECT_EQ(chosen, menu->ItemAt(4));
 }
 
 TEST_F(PopUpMenuTest, EscapeAndAClickOutsideDismiss)

@@ -4,6 +4,7 @@
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <Directory.h>
 #include <Entry.h>
 #include <Node.h>
 #include <Path.h>
@@ -38,11 +39,19 @@ namespace {
 
 constexpr auto kPatience = std::chrono::seconds(20);
 
+// Through the kit, as a client has one: the team then knows the folder
+// (a folder it never heard of is looked for by a walk of the volume, which
+// pauses after one that found nothing).
 node_ref NodeOf(const std::string& path)
 {
 	struct stat st = {};
 	lstat(path.c_str(), &st);
-	return node_ref(st.st_dev, st.st_ino);
+	node_ref node(st.st_dev, st.st_ino);
+	if (S_ISDIR(st.st_mode))
+		BDirectory(path.c_str()).GetNodeRef(&node);
+	else
+		BEntry(path.c_str()).GetNodeRef(&node);
+	return node;
 }
 
 // A looper that keeps every notice it gets, for the test's thread to

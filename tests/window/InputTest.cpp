@@ -162,7 +162,10 @@ TEST_F(InputTest, ShortcutsReachTheirTargetAndCanBeRemoved)
 
 TEST_F(InputTest, CommandWClosesTheWindow)
 {
-	BMessenger messenger(fWindow);
+	// Made with the window locked: the window's thread, which goes away
+	// with it, then sees this read before it.
+	BMessenger messenger;
+	Locked(fWindow, [&] { messenger = BMessenger(fWindow); });
 	ASSERT_EQ(testlib::Xdotool("mousemove 150 150 key alt+w"), 0);
 	ASSERT_TRUE(fJournal.Wait("window", B_QUIT_REQUESTED));
 	EXPECT_TRUE(Eventually([&] { return !messenger.IsValid(); }));

@@ -5,6 +5,7 @@
 
 #include <Directory.h>
 #include <Message.h>
+#include <NodeMonitor.h>
 #include <OS.h>
 
 #include <sys/stat.h>
@@ -104,16 +105,26 @@ std::unique_ptr<Pose> FolderReader::MakePose(BEntry& entry, int32 iconSize)
 	return pose;
 }
 
+// The folder is read first, and watched after: setting a watch up lists the
+// folder and reads every entry's stat and attributes once more, which
+// would hold the icons back. A change before the watch began is told by
+// no one: when the folder changed since the reading began, its entries as
+// they are now follow, for the view to set itself right.
 int32 FolderReader::_Run(void* data)
 {
 	std::unique_ptr<std::shared_ptr<Shared>> share(static_cast<std::shared_ptr<Shared>*>(data));
 	Shared& shared = **share;
 	BDirectory folder(&shared.folder);
+	node_ref folderNode;
+	folder.GetNodeRef(&folderNode);
+	struct stat before;
+	bool changed = folder.GetStat(&before) != B_OK;
 	auto batch = std::make_unique<PoseBatch>();
 	size_t limit = kFirstBatch;
 	bigtime_t started = system_time();
-	auto send = [&](bool done) {
+	auto send = [&](bool done, bool settled) {
 		batch->done = done;
+		batch->settled = settled;
 		BMessage message(kPoseBatch);
 		message.AddPointer("batch", batch.get());
 		if (shared.stopped || shared.view.SendMessage(&message) != B_OK)
@@ -125,13 +136,40 @@ int32 FolderReader::_Run(void* data)
 		return true;
 	};
 	BEntry entry;
+	std::vector<node_ref> read;
 	while (!shared.stopped && folder.InitCheck() == B_OK && folder.GetNextEntry(&entry) == B_OK) {
-		if (std::unique_ptr<Pose> pose = MakePose(entry, shared.iconSize))
+		if (std::unique_ptr<Pose> pose = MakePose(entry, shared.iconSize)) {
+			read.push_back(pose->Node());
 			batch->poses.push_back(std::move(pose));
-		if ((batch->poses.size() >= limit || system_time() - started > kBatchTime) && !send(false))
+		}
+		if ((batch->poses.size() >= limit || system_time() - started > kBatchTime)
+			&& !send(false, false))
 			return B_OK;
 	}
-	send(true);
+	if (!send(true, false))
+		return B_OK;
+
+	watch_node(&folderNode, B_WATCH_DIRECTORY | B_WATCH_NAME, shared.view);
+	for (const node_ref& node : read) {
+		if (shared.stopped)
+			return B_OK;
+		watch_node(&node, B_WATCH_ATTR, shared.view);
+	}
+	struct stat after;
+	changed = changed || folder.GetStat(&after) != B_OK
+		|| after.st_mtim.tv_sec != before.st_mtim.tv_sec
+		|| after.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+	if (changed) {
+		batch->hasListing = true;
+		folder.Rewind();
+		while (folder.GetNextEntry(&entry) == B_OK) {
+			char name[B_FILE_NAME_LENGTH];
+			node_ref node;
+			if (entry.GetName(name) == B_OK && entry.GetNodeRef(&node) == B_OK)
+				batch->listing.push_back({node, name});
+		}
+	}
+	send(true, true);
 	return B_OK;
 }
 

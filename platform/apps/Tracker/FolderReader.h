@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class BEntry;
@@ -19,13 +21,19 @@ namespace tracker {
 
 struct PoseBatch {
 	std::vector<std::unique_ptr<Pose>> poses;
-	bool done = false;  // the folder has been read to its end
+	bool done = false;     // the folder has been read to its end
+	bool settled = false;  // and is watched: the last batch
+	// With the last batch, when the folder changed since the reading
+	// began: every entry it holds now.
+	bool hasListing = false;
+	std::vector<std::pair<node_ref, std::string>> listing;
 };
 
 class FolderReader {
 public:
 	// Starts reading; the view gets kPoseBatch messages whose "batch"
-	// pointer it takes over. Stop() ends the reading early (the window
+	// pointer it takes over, and once the folder has been read the node
+	// monitor's messages about it and about the entries read. Stop() ends the reading early (the window
 	// closes); batches that can no longer be delivered are deleted.
 	FolderReader(const entry_ref& folder, BMessenger view, int32 iconSize);
 	~FolderReader();

@@ -80,9 +80,6 @@ void PoseView::AttachedToWindow()
 	GetFontHeight(&height);
 	fAscent = height.ascent;
 	fLayout.SetViewWidth(Bounds().Width());
-	// Watching first, then reading: what changes meanwhile is told, and
-	// what is both read and told is shown once.
-	_StartWatching();
 	if (!fReader)
 		fReader = std::make_unique<FolderReader>(fFolderRef, BMessenger(this), fLayout.IconSize());
 }
@@ -133,9 +130,14 @@ void PoseView::_AddBatch(PoseBatch* batch)
 		if (fLeftWhileReading.count(pose->Node()) == 0 && _PoseFor(pose->Node(), pose->Name()) == nullptr)
 			_AddPose(std::move(pose));
 	}
-	if (batch->done) {
+	if (batch->hasListing)
+		_Reconcile(batch->listing);
+	if (batch->done)
 		fFilled = true;
+	if (batch->settled) {
+		fSettled = true;
 		fLeftWhileReading.clear();
+		fArrivedWhileReading.clear();
 	}
 	_UpdateScrollBars();
 }
@@ -149,8 +151,6 @@ void PoseView::_AddPose(std::unique_ptr<Pose> pose)
 	BRect frame = fLayout.PoseFrame(pose->Location());
 	fExtent = fPoses.empty() ? frame : fExtent | frame;
 	_InvalidatePose(*pose);
-	// Its own attributes tell when it moves or changes its icon.
-	watch_node(&pose->Node(), B_WATCH_ATTR, this);
 	fByNode.emplace(pose->Node(), pose.get());
 	fPoses.push_back(std::move(pose));
 }

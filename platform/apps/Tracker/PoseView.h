@@ -72,7 +72,7 @@ private:
 	void _Open(const Pose& pose);
 
 	// Following the folder (PoseViewMonitoring.cpp).
-	void _StartWatching();
+	void _Reconcile(const std::vector<std::pair<node_ref, std::string>>& listing);
 	void _NodeChanged(BMessage* message);
 	void _EntryArrived(const char* name);
 	void _EntryLeft(const node_ref& node, const char* name);
@@ -99,8 +99,12 @@ private:
 	// Entries that left while the folder was being read: a batch read
 	// before they left must not bring them back.
 	std::unordered_set<node_ref, NodeRefHash> fLeftWhileReading;
+	// Entries the monitor brought while the folder was being read: newer
+	// than any listing the reader makes.
+	std::unordered_set<node_ref, NodeRefHash> fArrivedWhileReading;
 	std::unique_ptr<FolderReader> fReader;
 	bool fFilled = false;
+	bool fSettled = false;  // watched, and set right after the reading
 	BRect fExtent;  // what all poses cover
 	std::unique_ptr<BBitmap> fBackground;
 

@@ -43,9 +43,24 @@ bool is_in_trash(const entry_ref& folder)
 
 } // namespace
 
-void PoseView::_StartWatching()
+// The folder as it was once its watch had begun: entries that went before
+// are gone, entries that came before are shown; what the monitor brought
+// meanwhile stays.
+void PoseView::_Reconcile(const std::vector<std::pair<node_ref, std::string>>& listing)
 {
-	watch_node(&fFolderNode, B_WATCH_DIRECTORY | B_WATCH_NAME, this);
+	std::unordered_set<node_ref, NodeRefHash> present;
+	for (const auto& [node, name] : listing) {
+		present.insert(node);
+		if (_PoseFor(node, name.c_str()) == nullptr && fLeftWhileReading.count(node) == 0)
+			_EntryArrived(name.c_str());
+	}
+	std::vector<Pose*> stale;
+	for (const std::unique_ptr<Pose>& pose : fPoses) {
+		if (present.count(pose->Node()) == 0 && fArrivedWhileReading.count(pose->Node()) == 0)
+			stale.push_back(pose.get());
+	}
+	for (Pose* pose : stale)
+		_RemovePose(pose);
 }
 
 void PoseView::_NodeChanged(BMessage* message)
@@ -115,13 +130,16 @@ void PoseView::_EntryArrived(const char* name)
 	if (!pose || _PoseFor(pose->Node(), pose->Name()) != nullptr)
 		return;
 	fLeftWhileReading.erase(pose->Node());
+	if (!fSettled)
+		fArrivedWhileReading.insert(pose->Node());
+	watch_node(&pose->Node(), B_WATCH_ATTR, this);
 	_AddPose(std::move(pose));
 	_UpdateScrollBars();
 }
 
 void PoseView::_EntryLeft(const node_ref& node, const char* name)
 {
-	if (!fFilled)
+	if (!fSettled)
 		fLeftWhileReading.insert(node);
 	if (Pose* pose = _PoseFor(node, name))
 		_RemovePose(pose);

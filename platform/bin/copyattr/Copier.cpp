@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -176,7 +177,7 @@ bool Copier::CopyRange(int in, int out, off_t at, off_t length, off_t* copied,
 		off_t to = from;
 		ssize_t moved = copy_file_range(in, &from, out, &to, size_t(length - *copied), 0);
 		if (moved == 0)
-			return true;  // the file shrank under us
+			return true;  // the end of the source
 		if (moved > 0) {
 			*copied += moved;
 			continue;
@@ -236,6 +237,12 @@ bool Copier::CopyData(int in, int out, off_t size, const std::string& target)
 		}
 		at = hole;
 	}
+	// What the file holds past the size it had (it grew, or it is one of
+	// the kernel's files, which tell no size) is copied as it comes.
+	off_t more;
+	if (!CopyRange(in, out, size, std::numeric_limits<off_t>::max() - size, &more, target))
+		return false;
+	size += more;
 	if (ftruncate(out, size) != 0) {
 		Fail(target, "cannot write", errno);
 		return false;

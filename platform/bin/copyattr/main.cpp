@@ -5,7 +5,8 @@
 // Without -d, the attributes of SOURCE are copied onto the existing
 // TARGET. With -d, TARGET becomes a copy of SOURCE with its data and all
 // its attributes (folders need -r); with several sources, or a TARGET that
-// is an existing folder, the copies are made inside it.
+// is an existing folder, the copies are made inside it. A TARGET that is
+// the SOURCE itself is refused ("are the same file"), as cp refuses it.
 #include "Copier.h"
 
 #include <limits.h>

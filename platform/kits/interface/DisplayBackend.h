@@ -31,8 +31,9 @@ inline constexpr const char* kPrivateDragType = BE_DISPLAY_PRIVATE_DRAG_TYPE;
 // be loaded (the reason went to standard error).
 const be_display_driver_table* display_driver();
 
-// The connection PrepareDisplay() opened, once, waiting for it if need be;
-// null when nothing was prepared, it failed, or it was taken already.
+// The connection PrepareDisplay() opened, once, waiting for it and for the
+// fonts' warming if need be; null when nothing was prepared, it failed, or
+// it was taken already.
 be_display_connection* take_prepared_display_connection();
 
 struct DisplayEvent {

@@ -53,9 +53,10 @@ const be_display_driver_table* LoadDriver()
 
 struct Preparation {
 	std::mutex lock;
-	std::condition_variable opened;
+	std::condition_variable done;
 	bool started = false;
 	bool opening = false;
+	bool warming = false;
 	be_display_connection* connection = nullptr;
 	std::vector<FontDescription> fonts;
 	pid_t team = -1;
@@ -82,18 +83,24 @@ void* OpenPrepared(void*)
 		state.connection = connection;
 		state.opening = false;
 	}
-	state.opened.notify_all();
+	state.done.notify_all();
 	return nullptr;
 }
 
 void* WarmFonts(void*)
 {
+	Preparation& state = State();
 	if (const be_display_driver_table* driver = LoadDriver()) {
-		for (const FontDescription& font : State().fonts) {
+		for (const FontDescription& font : state.fonts) {
 			be_display_font described = font.ForDriver();
 			driver->warm_font(&described);
 		}
 	}
+	{
+		std::lock_guard<std::mutex> guard(state.lock);
+		state.warming = false;
+	}
+	state.done.notify_all();
 	return nullptr;
 }
 
@@ -127,7 +134,9 @@ be_display_connection* take_prepared_display_connection()
 {
 	Preparation& state = State();
 	std::unique_lock<std::mutex> guard(state.lock);
-	state.opened.wait(guard, [&state] { return !state.opening; });
+	// The fonts too: what the warming thread left in cairo's shared caches
+	// is then seen by the window that draws with them, in order.
+	state.done.wait(guard, [&state] { return !state.opening && !state.warming; });
 	be_display_connection* connection = state.connection;
 	state.connection = nullptr;
 	return connection;
@@ -147,7 +156,7 @@ void PrepareDisplay(const std::vector<FontDescription>& fonts)
 	state.fonts = fonts;
 	atexit(JoinAtExit);
 	state.opening = Start(state, OpenPrepared);
-	Start(state, WarmFonts);
+	state.warming = Start(state, WarmFonts);
 }
 
 } // namespace be::interface

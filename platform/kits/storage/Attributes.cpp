@@ -364,7 +364,8 @@ extern "C" ssize_t fs_write_attr(int fd, const char* attribute, uint32 type, off
 			value.assign(old.Data(), old.Data() + old.Size());
 	}
 	value.resize(std::max(value.size(), size_t(pos) + writeBytes));
-	memcpy(value.data() + pos, buffer, writeBytes);
+	if (writeBytes > 0)
+		memcpy(value.data() + pos, buffer, writeBytes);
 	value.insert(value.begin(), kHeaderSize, '\0');
 	put_header(value.data(), type);
 	if (set_xattr(fd, name, value.data(), value.size()) != 0)

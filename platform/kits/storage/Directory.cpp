@@ -384,13 +384,11 @@ status_t BDirectory::CreateSymLink(const char* path, const char* linkToPath, BSy
 	return link == NULL ? B_OK : link->SetTo(this, path);
 }
 
-status_t create_directory(const char* path, mode_t mode)
+namespace {
+
+// Makes each level of path that is missing, from the top down.
+status_t make_missing_levels(const char* path, mode_t mode)
 {
-	if (path == NULL || path[0] == '\0')
-		return B_BAD_VALUE;
-	status_t status = be::storage::check_path_length(path);
-	if (status != B_OK)
-		return status;
 	std::string partial;
 	const char* cursor = path;
 	do {
@@ -403,8 +401,27 @@ status_t create_directory(const char* path, mode_t mode)
 		if (mkdir(partial.c_str(), mode) != 0 && errno != EEXIST)
 			return errno_to_status(errno);
 	} while (*cursor != '\0');
+	return B_OK;
+}
+
+} // namespace
+
+status_t create_directory(const char* path, mode_t mode)
+{
+	if (path == NULL || path[0] == '\0')
+		return B_BAD_VALUE;
+	status_t status = be::storage::check_path_length(path);
+	if (status != B_OK)
+		return status;
+	// Most folders asked for are there already (find_directory asks for
+	// the base folders at every call): one stat then.
 	struct stat st;
-	if (stat(path, &st) != 0)
-		return errno_to_status(errno);
+	if (stat(path, &st) != 0) {
+		status = make_missing_levels(path, mode);
+		if (status != B_OK)
+			return status;
+		if (stat(path, &st) != 0)
+			return errno_to_status(errno);
+	}
 	return S_ISDIR(st.st_mode) ? status_t(B_OK) : status_t(B_NOT_A_DIRECTORY);
 }

@@ -322,7 +322,8 @@ status_t BEntry::MoveInto(DirHandle* folder, const char* name, bool clobber)
 	if (status != B_OK)
 		return status;
 	AdoptFolder(folder);
-	strcpy(fName, name);
+	// name may be fName itself (a move that keeps the name).
+	memmove(fName, name, strlen(name) + 1);
 	return B_OK;
 }
 

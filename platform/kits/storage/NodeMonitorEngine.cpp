@@ -108,8 +108,8 @@ struct Engine::Watched {
 	uint32 mask = 0;
 	bool listed = false;
 	FolderListing listing;
-	bool statKnown = false;
-	struct stat st = {};
+	// The stat last seen, for a node watched for it.
+	std::unique_ptr<struct stat> st;
 	bool attrsKnown = false;
 	AttrSnapshot attrs;
 
@@ -155,6 +155,7 @@ void Engine::ForkChild()
 	engine.fWatches.clear();
 	engine.fByWd.clear();
 	engine.fByNode.clear();
+	engine.fListed.clear();
 	engine.fByPlace.clear();
 	engine.fMove.reset();
 	engine.fOutbox.clear();
@@ -306,6 +307,7 @@ Engine::Watched* Engine::ByPlace(const node_ref& folder, const std::string& name
 }
 
 // The watch of node, made (without a listener yet) when there is none.
+// It is not opened yet: Update() opens what needs to be held open.
 status_t Engine::Acquire(const node_ref& node, const std::string* pathHint, Watched** result,
 	bool search)
 {
@@ -313,30 +315,24 @@ status_t Engine::Acquire(const node_ref& node, const std::string* pathHint, Watc
 		*result = existing;
 		return B_OK;
 	}
-	std::string path;
-	if (pathHint != NULL && names_node(*pathHint, node))
-		path = *pathHint;
+	Found found;
+	if (pathHint != NULL && names_node(*pathHint, node, &found.st))
+		found.path = *pathHint;
 	else {
-		status_t status = Resolve(node, &path, search);
+		status_t status = Resolve(node, search, &found);
 		if (status != B_OK)
 			return status;
 	}
-	int fd = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-	struct stat st;
-	if (fd < 0)
-		return errno_to_status(errno);
-	if (fstat(fd, &st) != 0 || st.st_dev != node.device || st.st_ino != node.node) {
-		close(fd);
-		return B_ENTRY_NOT_FOUND;
-	}
 	auto watch = std::make_unique<Watched>();
 	watch->node = node;
-	watch->folder = S_ISDIR(st.st_mode);
-	watch->fd.Reset(fd);
-	watch->path = path;
-	place_of(path, &watch->place);
+	watch->folder = S_ISDIR(found.st.st_mode);
+	watch->path = found.path;
+	if (found.place.Known())
+		watch->place = found.place;
+	else
+		place_of(found.path, &watch->place);
 	if (watch->folder)
-		ref_remember_directory(node.device, node.node, path.c_str());
+		ref_remember_directory(node.device, node.node, found.path.c_str());
 	watch->id = ++fLastId;
 	*result = watch.get();
 	fByNode[node] = watch->id;
@@ -344,47 +340,55 @@ status_t Engine::Acquire(const node_ref& node, const std::string* pathHint, Watc
 	return B_OK;
 }
 
-// A path that names node now: a folder the team knows, an entry of a
-// folder already listed, a node the team has open, or (for a folder, with
-// search) one found by walking its volume.
-status_t Engine::Resolve(const node_ref& node, std::string* path, bool search)
+// Where node is now: a folder the team knows, an entry of a folder
+// already listed, a node the team has open, or (for a folder, with search)
+// one found by walking its volume. found->path is a path of the file
+// system, but for an entry of a listed folder that is no folder itself
+// (its place says where it is, and its path goes through the folder's).
+status_t Engine::Resolve(const node_ref& node, bool search, Found* found)
 {
-	if (ref_known_directory_path(node.device, node.node, path) == B_OK && names_node(*path, node))
+	std::string path;
+	if (ref_known_directory_path(node.device, node.node, &path) == B_OK
+		&& names_node(path, node, &found->st)) {
+		found->path = path;
 		return B_OK;
-	for (auto& [id, watch] : fWatches) {
-		if (!watch->folder || watch->node.device != node.device || !watch->listed)
-			continue;
+	}
+	for (int id : fListed) {
+		Watched* folder = fWatches[id].get();
 		std::string name;
-		if (watch->listing.NameOf(node.node, &name)) {
-			*path = child_path(CurrentPath(*watch), name);
-			if (names_node(*path, node))
-				return B_OK;
-		}
+		if (folder->node.device != node.device || !folder->listing.NameOf(node.node, &name)
+			|| !names_node(child_path(PathOf(*folder), name), node, &found->st))
+			continue;
+		found->place = {folder->node, name};
+		if (S_ISDIR(found->st.st_mode))
+			found->path = child_path(CurrentPath(*folder), name);
+		return B_OK;
 	}
 	if (DIR* fds = opendir("/proc/self/fd")) {
-		bool found = false;
+		bool known = false;
 		while (struct dirent* entry = readdir(fds)) {
-			struct stat st;
 			std::string link = "/proc/self/fd/" + std::string(entry->d_name);
-			if (entry->d_name[0] == '.' || stat(link.c_str(), &st) != 0
-				|| st.st_dev != node.device || st.st_ino != node.node)
+			if (entry->d_name[0] == '.' || stat(link.c_str(), &found->st) != 0
+				|| found->st.st_dev != node.device || found->st.st_ino != node.node)
 				continue;
 			char target[PATH_MAX];
 			ssize_t length = readlink(link.c_str(), target, sizeof(target) - 1);
 			if (length > 0 && target[0] == '/') {
-				*path = std::string(target, length);
-				found = names_node(*path, node);
-				if (found)
+				found->path = std::string(target, length);
+				known = names_node(found->path, node, &found->st);
+				if (known)
 					break;
 			}
 		}
 		closedir(fds);
-		if (found)
+		if (known)
 			return B_OK;
 	}
-	if (search && ref_directory_path(node.device, node.node, path) == B_OK
-		&& names_node(*path, node))
+	if (search && ref_directory_path(node.device, node.node, &path) == B_OK
+		&& names_node(path, node, &found->st)) {
+		found->path = path;
 		return B_OK;
+	}
 	return B_ENTRY_NOT_FOUND;
 }
 
@@ -402,6 +406,9 @@ status_t Engine::Update(Watched& watch)
 	uint32 flags = watch.Flags();
 	bool throughFolder = !watch.folder && (flags & B_WATCH_NAME) == 0 && watch.wd < 0
 		&& watch.place.Known();
+	bool heldOpen = watch.folder || (flags & B_WATCH_NAME) != 0;
+	if (heldOpen && !watch.fd.IsValid() && !Reopen(watch))
+		return B_ENTRY_NOT_FOUND;
 	status_t status;
 	if (!throughFolder) {
 		uint32 mask = IN_MOVE_SELF | IN_DELETE_SELF;
@@ -436,19 +443,23 @@ status_t Engine::Update(Watched& watch)
 		ReadListing(watch);
 	} else if ((flags & B_WATCH_DIRECTORY) == 0 && watch.listed) {
 		watch.listed = false;
+		fListed.erase(watch.id);
 		watch.listing = FolderListing();
 	}
-	if ((flags & B_WATCH_STAT) != 0 && !watch.statKnown)
-		watch.statKnown = StatOf(watch, &watch.st);
+	if ((flags & B_WATCH_STAT) != 0 && !watch.st) {
+		struct stat st;
+		if (StatOf(watch, &st))
+			watch.st = std::make_unique<struct stat>(st);
+	} else if ((flags & B_WATCH_STAT) == 0) {
+		watch.st.reset();
+	}
 	if ((flags & B_WATCH_ATTR) != 0 && !watch.attrsKnown)
-		watch.attrsKnown = watch.attrs.Read(PathOf(watch), watch.fd.IsValid()) == B_OK;
+		watch.attrsKnown = watch.attrs.Read(PathOf(watch), watch.fd.IsValid(), &fScratch) == B_OK;
 	else if ((flags & B_WATCH_ATTR) == 0)
 		watch.attrsKnown = false;
 
-	if (!watch.folder && (flags & B_WATCH_NAME) == 0)
+	if (!heldOpen)
 		watch.fd.Reset();
-	else if (!watch.fd.IsValid())
-		Reopen(watch);
 	return B_OK;
 }
 
@@ -499,6 +510,7 @@ void Engine::Drop(Watched& watch)
 		fByWd.erase(watch.wd);
 	}
 	fByNode.erase(watch.node);
+	fListed.erase(watch.id);
 	fWatches.erase(watch.id);
 }
 
@@ -580,6 +592,8 @@ void Engine::EntryGone(Watched& watch)
 void Engine::ReadListing(Watched& folder)
 {
 	folder.listed = folder.listing.Read(folder.fd.Get()) == B_OK;
+	if (folder.listed)
+		fListed.insert(folder.id);
 }
 
 // A path to give system calls for the node: through the open descriptor
@@ -620,17 +634,20 @@ bool Engine::FindPlace(const Watched& watch, Place* place, std::string* path) co
 	return watch.fd.IsValid() && names_node(*path, watch.node) && place_of(*path, place);
 }
 
-// Opens a node again that was watched without being held open.
-void Engine::Reopen(Watched& watch)
+// Opens (O_PATH) a node that is not held open yet.
+bool Engine::Reopen(Watched& watch)
 {
 	std::string path = PathOf(watch);
 	int fd = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
 	struct stat st;
 	if (fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == watch.node.device
-		&& st.st_ino == watch.node.node)
+		&& st.st_ino == watch.node.node) {
 		watch.fd.Reset(fd);
-	else if (fd >= 0)
+		return true;
+	}
+	if (fd >= 0)
 		close(fd);
+	return false;
 }
 
 bool Engine::StatOf(const Watched& watch, struct stat* st) const
@@ -918,7 +935,7 @@ void Engine::Changed(Watched& watch, bool attributes, bool modified)
 	if (attributes && (flags & B_WATCH_ATTR) != 0) {
 		std::vector<BMessenger> targets = Targets(&watch, B_WATCH_ATTR);
 		AttrSnapshot now;
-		if (now.Read(PathOf(watch), watch.fd.IsValid()) == B_OK
+		if (now.Read(PathOf(watch), watch.fd.IsValid(), &fScratch) == B_OK
 			&& (watch.fd.IsValid() || names_node(PathOf(watch), watch.node))) {
 			std::vector<std::string> changed = now.ChangedSince(watch.attrs);
 			for (const std::string& name : changed)
@@ -935,11 +952,13 @@ void Engine::Changed(Watched& watch, bool attributes, bool modified)
 		struct stat now;
 		if (!StatOf(watch, &now))
 			return;
-		bool changeOnly = now.st_ctim.tv_sec != watch.st.st_ctim.tv_sec
-			|| now.st_ctim.tv_nsec != watch.st.st_ctim.tv_nsec;
-		if (modified || stat_differs(now, watch.st) || (changeOnly && !attrChanged))
+		if (!watch.st)
+			watch.st = std::make_unique<struct stat>(now);
+		bool changeOnly = now.st_ctim.tv_sec != watch.st->st_ctim.tv_sec
+			|| now.st_ctim.tv_nsec != watch.st->st_ctim.tv_nsec;
+		if (modified || stat_differs(now, *watch.st) || (changeOnly && !attrChanged))
 			Notify(stat_changed(watch.node), Targets(&watch, B_WATCH_STAT));
-		watch.st = now;
+		*watch.st = now;
 	}
 }
 

@@ -51,6 +51,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -102,7 +103,12 @@ private:
 	// Watches.
 	status_t Acquire(const node_ref& node, const std::string* pathHint, Watched** watch,
 		bool search);
-	status_t Resolve(const node_ref& node, std::string* path, bool search);
+	struct Found {
+		std::string path;
+		Place place;
+		struct stat st;
+	};
+	status_t Resolve(const node_ref& node, bool search, Found* found);
 	status_t Update(Watched& watch);
 	status_t SetMask(Watched& watch, uint32 mask);
 	void Release(Watched& watch);
@@ -122,7 +128,7 @@ private:
 	std::string CurrentPath(const Watched& watch) const;
 	bool FindPlace(const Watched& watch, Place* place, std::string* path) const;
 	bool StatOf(const Watched& watch, struct stat* st) const;
-	void Reopen(Watched& watch);
+	bool Reopen(Watched& watch);
 
 	// Events.
 	void Process(const ::inotify_event& event);
@@ -154,10 +160,13 @@ private:
 	int fLastId = 0;
 	std::unordered_map<int, int> fByWd;
 	std::map<node_ref, int> fByNode;
+	// The folders that keep a listing, where entries are looked for.
+	std::set<int> fListed;
 	std::map<PlaceKey, int> fByPlace;
 	std::optional<PendingMove> fMove;
 	std::vector<Notice> fOutbox;
 	bool fWarnedLimit = false;
+	std::vector<char> fScratch;
 
 	std::vector<BMessenger> fMountListeners;
 	be::ipc::UniqueFd fMountInfo;

@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <string_view>
 
 namespace be::storage::monitor {
 
@@ -42,9 +44,7 @@ status_t FolderListing::Read(int folderFd)
 		return B_NO_MEMORY;
 	}
 	bool trusted = listing_inodes_trusted(fd);
-	fNodes.clear();
-	fNames.clear();
-	fNamesMade = false;
+	fMaps = std::make_unique<Maps>();
 	while (struct dirent* entry = readdir(dir)) {
 		if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
 			continue;
@@ -55,7 +55,7 @@ status_t FolderListing::Read(int folderFd)
 				continue;
 			node = st.st_ino;
 		}
-		fNodes.emplace(entry->d_name, node);
+		fMaps->nodes.emplace(entry->d_name, node);
 	}
 	closedir(dir);
 	return B_OK;
@@ -63,8 +63,10 @@ status_t FolderListing::Read(int folderFd)
 
 bool FolderListing::Find(const std::string& name, ino_t* node) const
 {
-	auto found = fNodes.find(name);
-	if (found == fNodes.end())
+	if (!fMaps)
+		return false;
+	auto found = fMaps->nodes.find(name);
+	if (found == fMaps->nodes.end())
 		return false;
 	*node = found->second;
 	return true;
@@ -72,13 +74,15 @@ bool FolderListing::Find(const std::string& name, ino_t* node) const
 
 bool FolderListing::NameOf(ino_t node, std::string* name)
 {
-	if (!fNamesMade) {
-		for (const auto& [entry, inode] : fNodes)
-			fNames[inode] = entry;
-		fNamesMade = true;
+	if (!fMaps)
+		return false;
+	if (!fMaps->namesMade) {
+		for (const auto& [entry, inode] : fMaps->nodes)
+			fMaps->names[inode] = entry;
+		fMaps->namesMade = true;
 	}
-	auto found = fNames.find(node);
-	if (found == fNames.end())
+	auto found = fMaps->names.find(node);
+	if (found == fMaps->names.end())
 		return false;
 	*name = found->second;
 	return true;
@@ -87,58 +91,76 @@ bool FolderListing::NameOf(ino_t node, std::string* name)
 void FolderListing::Set(const std::string& name, ino_t node)
 {
 	Erase(name);
-	fNodes[name] = node;
-	if (fNamesMade)
-		fNames[node] = name;
+	if (!fMaps)
+		fMaps = std::make_unique<Maps>();
+	fMaps->nodes[name] = node;
+	if (fMaps->namesMade)
+		fMaps->names[node] = name;
 }
 
 void FolderListing::Erase(const std::string& name)
 {
-	auto found = fNodes.find(name);
-	if (found == fNodes.end())
+	if (!fMaps)
 		return;
-	if (fNamesMade) {
-		auto back = fNames.find(found->second);
-		if (back != fNames.end() && back->second == name)
-			fNames.erase(back);
+	auto found = fMaps->nodes.find(name);
+	if (found == fMaps->nodes.end())
+		return;
+	if (fMaps->namesMade) {
+		auto back = fMaps->names.find(found->second);
+		if (back != fMaps->names.end() && back->second == name)
+			fMaps->names.erase(back);
 	}
-	fNodes.erase(found);
+	fMaps->nodes.erase(found);
 }
 
-status_t AttrSnapshot::Read(const std::string& path, bool follow)
+const std::unordered_map<std::string, ino_t>& FolderListing::Entries() const
+{
+	static const std::unordered_map<std::string, ino_t> kNone;
+	return fMaps ? fMaps->nodes : kNone;
+}
+
+namespace {
+
+// One call of list or get into scratch, grown (up to the largest value
+// Linux keeps) while the value does not fit.
+template<typename Call>
+ssize_t read_whole(std::vector<char>* scratch, Call call)
+{
+	constexpr size_t kLargest = 64 * 1024;
+	if (scratch->size() < 4096)
+		scratch->resize(4096);
+	for (;;) {
+		ssize_t size = call(scratch->data(), scratch->size());
+		if (size >= 0 || errno != ERANGE || scratch->size() >= kLargest)
+			return size;
+		scratch->resize(kLargest);
+	}
+}
+
+} // namespace
+
+status_t AttrSnapshot::Read(const std::string& path, bool follow, std::vector<char>* scratch)
 {
 	fValues.clear();
 	auto list = follow ? listxattr : llistxattr;
 	auto get = follow ? getxattr : lgetxattr;
-	std::string names;
-	for (;;) {
-		ssize_t size = list(path.c_str(), NULL, 0);
-		if (size < 0)
-			return errno == ENOTSUP ? B_OK : errno_to_status(errno);
-		names.resize(size);
-		size = list(path.c_str(), names.data(), names.size());
-		if (size >= 0) {
-			names.resize(size);
-			break;
-		}
-		if (errno != ERANGE)
-			return errno_to_status(errno);
-	}
+	ssize_t size = read_whole(scratch,
+		[&](char* buffer, size_t length) { return list(path.c_str(), buffer, length); });
+	if (size < 0)
+		return errno == ENOTSUP ? B_OK : errno_to_status(errno);
+	std::string names(scratch->data(), size);
 	for (size_t at = 0; at < names.size(); at += strlen(names.c_str() + at) + 1) {
 		const char* name = names.c_str() + at;
 		if (strncmp(name, kUserPrefix, kUserPrefixLength) != 0)
 			continue;
-		std::string value;
-		ssize_t size = get(path.c_str(), name, NULL, 0);
-		if (size > 0) {
-			value.resize(size);
-			size = get(path.c_str(), name, value.data(), value.size());
-		}
+		size = read_whole(scratch,
+			[&](char* buffer, size_t length) { return get(path.c_str(), name, buffer, length); });
 		if (size < 0)
-			continue;  // removed meanwhile, or grown: the next event says more
-		value.resize(size);
-		fValues.emplace(name + kUserPrefixLength, std::hash<std::string>()(value));
+			continue;  // removed meanwhile: the next event says so
+		fValues.emplace_back(name + kUserPrefixLength,
+			std::hash<std::string_view>()(std::string_view(scratch->data(), size)));
 	}
+	std::sort(fValues.begin(), fValues.end());
 	return B_OK;
 }
 

@@ -9,7 +9,8 @@
 
 #include <sys/stat.h>
 
-#include <map>
+#include <utility>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@
 namespace be::storage::monitor {
 
 // A folder's entries: name to inode, and (made when first asked) back.
+// Empty, it takes no more room than a pointer: every watched node has one.
 class FolderListing {
 public:
 	// Lists the open folder (an O_PATH descriptor will do).
@@ -27,12 +29,15 @@ public:
 	bool NameOf(ino_t node, std::string* name);
 	void Set(const std::string& name, ino_t node);
 	void Erase(const std::string& name);
-	const std::unordered_map<std::string, ino_t>& Entries() const { return fNodes; }
+	const std::unordered_map<std::string, ino_t>& Entries() const;
 
 private:
-	std::unordered_map<std::string, ino_t> fNodes;
-	std::unordered_map<ino_t, std::string> fNames;
-	bool fNamesMade = false;
+	struct Maps {
+		std::unordered_map<std::string, ino_t> nodes;
+		std::unordered_map<ino_t, std::string> names;
+		bool namesMade = false;
+	};
+	std::unique_ptr<Maps> fMaps;
 };
 
 // A node's user attributes (BeOS names, without "user.") and a hash of
@@ -41,13 +46,15 @@ private:
 class AttrSnapshot {
 public:
 	// path is followed if it is a /proc/self/fd link, not if it is a
-	// symbolic link of the file system.
-	status_t Read(const std::string& path, bool follow);
+	// symbolic link of the file system. scratch is a buffer to read into,
+	// kept by the caller for the next time.
+	status_t Read(const std::string& path, bool follow, std::vector<char>* scratch);
 	// The names added, removed or changed since older, in name order.
 	std::vector<std::string> ChangedSince(const AttrSnapshot& older) const;
 
 private:
-	std::map<std::string, size_t> fValues;
+	// In name order.
+	std::vector<std::pair<std::string, size_t>> fValues;
 };
 
 // Whether a stat differs in anything but the change time (which every
