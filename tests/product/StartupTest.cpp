@@ -480,6 +480,21 @@ TEST_F(Startup, AQuitFromOutsideSavesThePositionToo)
 	EXPECT_EQ(DescribeStored(settings_file), Describe(BPoint(310, 240), Options()));
 }
 
+// A logout ends the user's programs with SIGTERM: the window's last
+// record reaches the file all the same.
+TEST_F(Startup, ALogoutSavesThePositionToo)
+{
+	PrepareLaterStart();
+	Product product(settings);
+	ASSERT_FALSE(WaitForWindow("Nookwrangler").empty()) << product.Debug();
+	ASSERT_EQ(Hey("set Frame of Window Nookwrangler to 'BRect(320, 250, 515, 508)'"), "OK");
+
+	ASSERT_EQ(kill(product.pid, SIGTERM), 0);
+	ASSERT_TRUE(product.Ended(10s)) << "the application did not end:\n" << product.Debug();
+	EXPECT_TRUE(WIFEXITED(product.status) && WEXITSTATUS(product.status) == 0);
+	EXPECT_EQ(DescribeStored(settings_file), Describe(BPoint(320, 250), Options()));
+}
+
 TEST_F(Startup, ALostPositionIsNotSavedBack)
 {
 	std::string record = FlattenedRecord(BPoint(std::numeric_limits<float>::quiet_NaN(), 5000),

@@ -9,6 +9,7 @@
 #include "app/LooperPrivate.h"
 #include "app/LooperState.h"
 #include "app/MessageData.h"
+#include "app/QuitSignals.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -123,8 +124,10 @@ thread_id BApplication::Run()
 	state.running = true;
 	state.core->thread = self;
 	looper_enqueue(this, new BMessage(B_READY_TO_RUN), kTargetLooper);
+	be::app::watch_quit_signals();
 	int32 locks = state.core->lock.UnlockAll();
 	LooperAccess::Loop(this);
+	be::app::stop_watching_quit_signals();
 	for (int32 i = 0; i < locks; i++)
 		Lock();
 	state.running = false;
