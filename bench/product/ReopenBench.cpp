@@ -76,15 +76,22 @@ int32 PoseCount(int32 window)
 	return count;
 }
 
-void CloseWindows(const std::string& title)
+// Closes the folder's window through scripting and waits until it is gone.
+bool CloseWindowOf(const entry_ref& folder)
 {
-	testlib::CommandOutput("xdotool search --name '^" + title + "$' windowclose 2>/dev/null");
-	for (int i = 0; i < 200; i++) {
-		if (testlib::CommandOutput("xdotool search --onlyvisible --name '^" + title
-				+ "$' 2>/dev/null").empty())
-			return;
-		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	for (int attempt = 0; attempt < 500; attempt++) {
+		int32 window = WindowOf(folder);
+		if (window < 0)
+			return true;
+		if (attempt % 50 == 0) {
+			BMessage quit(B_QUIT_REQUESTED);
+			quit.AddSpecifier("Window", window);
+			BMessage reply;
+			BMessenger(kTrackerSignature).SendMessage(&quit, &reply);
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(2));
 	}
+	return false;
 }
 
 double Median(std::vector<double> values)
@@ -132,7 +139,8 @@ int main()
 		while (PoseCount(window) != kEntries && Since(start) < 20000)
 			;
 		own.push_back(Since(start));
-		CloseWindows("Shaped");
+		if (!CloseWindowOf(ref))
+			return 1;
 
 		int saved = dup(2);
 		int quiet = open("/dev/null", O_WRONLY);
@@ -146,7 +154,8 @@ int main()
 		dup2(saved, 2);
 		close(saved);
 		close(quiet);
-		CloseWindows("Shaped");
+		if (!CloseWindowOf(ref))
+			return 1;
 	}
 	double tracker_ms = Median(own), product_ms = Median(reopen);
 	double more = product_ms - tracker_ms;
