@@ -17,6 +17,7 @@
 #include "FirstFrame.h"
 #include "LookAttributes.h"
 #include "PoseLayout.h"
+#include "TrackerRequests.h"
 #include "folder_loop.h"
 #include "trash_baseline.h"
 
@@ -377,13 +378,7 @@ void BenchTrash()
 		std::string path = folder + "/" + name;
 		std::ofstream(path) << "x";
 		entry_ref ref = RefFor(path);
-		BMessage message(B_DELETE_PROPERTY);
-		BMessage entry('sref');
-		entry.AddRef("refs", &ref);
-		entry.AddString("property", "Entry");
-		message.AddSpecifier(&entry);
-		message.AddSpecifier("Poses");
-		message.AddSpecifier("Window", 1);
+		BMessage message = tracker_test::MakeTrashRequest(ref);
 		BMessage reply;
 		struct stat st;
 		auto start = Clock::now();
@@ -397,9 +392,27 @@ void BenchTrash()
 		plain_trash(plainTrash.c_str(), folder.c_str(), plainName.c_str());
 		plain.push_back(Milliseconds(start));
 	}
+	// What any answer from the Tracker costs: a request its application
+	// answers itself, and one that a window answers.
+	std::vector<double> own, forwarded;
+	for (int i = 0; i < kRuns; i++) {
+		BMessage count(B_COUNT_PROPERTIES);
+		count.AddSpecifier("Window");
+		BMessage reply;
+		auto start = Clock::now();
+		BMessenger(kSignature).SendMessage(&count, &reply);
+		own.push_back(Milliseconds(start));
+		start = Clock::now();
+		Ask(B_GET_PROPERTY, {"Path", "Poses"}, 1);
+		forwarded.push_back(Milliseconds(start));
+	}
 	printf("the trash request, median of %d\n", kRuns);
+	printf("  a scripting round trip alone: %.3f ms (answered by a window: %.3f ms)\n",
+		Median(own), Median(forwarded));
 	Report("  request until the entry is gone", Median(request), "ms", Median(plain), 2.0,
 		"plain open(O_EXCL)+write+rename");
+	printf("  beyond the round trip: %.3f ms; ratio to the plain move %.2f\n",
+		Median(request) - Median(own), (Median(request) - Median(own)) / Median(plain));
 }
 
 } // namespace

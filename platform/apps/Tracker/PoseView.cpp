@@ -151,7 +151,7 @@ void PoseView::_AddPose(std::unique_ptr<Pose> pose)
 	BRect frame = fLayout.PoseFrame(pose->Location());
 	fExtent = fPoses.empty() ? frame : fExtent | frame;
 	_InvalidatePose(*pose);
-	fByNode.emplace(pose->Node(), pose.get());
+	fByNode.emplace(pose->Node().node, pose.get());
 	fPoses.push_back(std::move(pose));
 }
 
