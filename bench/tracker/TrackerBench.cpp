@@ -340,12 +340,26 @@ void BenchHundredThousand(ScreenReader& screen, double firstFrame)
 	BRect firstIcon(kFrame.left + first.x, kFrame.top + first.y, kFrame.left + first.x + 31,
 		kFrame.top + first.y + 31);
 	entry_ref bigRef = RefFor(big);
-	auto start = Clock::now();
-	RunTracker({big});
-	bool drawn = WaitFor([&] { return screen.Drawn(firstIcon); }, 30000);
-	double firstIcons = Milliseconds(start);
-	bool counted = WaitFor([&] { return Shows(3, bigRef) && PoseCount(3) == kEntries; }, 120000);
-	double all = Milliseconds(start);
+	// The first icons, over a few opens; the last open is counted to its
+	// end and measured.
+	constexpr int kOpens = 5;
+	std::vector<double> firstTimes;
+	bool drawn = true, counted = false;
+	double all = 0;
+	for (int i = 0; i < kOpens && drawn; i++) {
+		auto start = Clock::now();
+		RunTracker({big});
+		drawn = WaitFor([&] { return screen.Drawn(firstIcon); }, 30000);
+		firstTimes.push_back(Milliseconds(start));
+		if (i + 1 < kOpens) {
+			WaitFor([&] { return Shows(3, bigRef); });
+			CloseWindow(3);
+			continue;
+		}
+		counted = WaitFor([&] { return Shows(3, bigRef) && PoseCount(3) == kEntries; }, 120000);
+		all = Milliseconds(start);
+	}
+	double firstIcons = Median(firstTimes);
 	usleep(300000);
 	long fullKilobytes = ResidentKilobytes(team);
 
@@ -354,7 +368,8 @@ void BenchHundredThousand(ScreenReader& screen, double firstFrame)
 		printf("  %s  MISSED\n", drawn ? "the count never reached 100,000" : "no icon came");
 		return;
 	}
-	Report("  first icons on screen", firstIcons, "ms", firstFrame, 2.0, "bare first frame");
+	Report("  first icons on screen (median of 5 opens)", firstIcons, "ms", firstFrame, 2.0,
+		"bare first frame");
 	printf("  count reached 100,000 after %.0f ms\n", all);
 	double perPose = (fullKilobytes - emptyKilobytes) * 1024.0 / kEntries;
 	printf("  memory per pose: %.0f bytes above the empty window's (%ld KiB -> %ld KiB); target "
