@@ -170,29 +170,32 @@ protected:
 		templates = PrepareProductFolder() + "/Templates";
 		probe.reset(new ProductProbe());
 		trash = std::string(getenv("XDG_DATA_HOME")) + "/Trash";
-		ASSERT_TRUE(StartTracker());
+		ASSERT_TRUE(BMessenger(kTrackerSignature).IsValid()) << "the Tracker did not start";
+		CloseFolderWindows();
 		MakeTemplate();
 	}
 
-	void TearDown() override
+	// One Tracker for all the cases, started by its command (which hands
+	// over and returns) and ended with the program.
+	static void SetUpTestSuite()
 	{
-		team_id team = BMessenger(kTrackerSignature).Team();
-		if (team > 0) {
-			kill(team, SIGKILL);
-			WaitUntil([] { return !BMessenger(kTrackerSignature).IsValid(); });
-		}
-	}
-
-	bool StartTracker()
-	{
+		std::string error;
+		if (!StartDisplay(&error))
+			return;
 		pid_t child = fork();
 		if (child == 0) {
 			execl(testlib::BuiltProgram("Tracker").c_str(), "Tracker", (char*)NULL);
 			_exit(127);
 		}
-		// The command hands over and returns; the Tracker runs on.
 		waitpid(child, nullptr, 0);
-		return WaitUntil([] { return BMessenger(kTrackerSignature).IsValid(); });
+		WaitUntil([] { return BMessenger(kTrackerSignature).IsValid(); });
+	}
+
+	static void TearDownTestSuite()
+	{
+		team_id team = BMessenger(kTrackerSignature).Team();
+		if (team > 0)
+			kill(team, SIGKILL);
 	}
 
 	// The template's clashing folder is empty: a folder of the folder can
@@ -422,6 +425,19 @@ TEST_F(EndToEnd, ShapingWithTheTracker)
 	}
 
 	for (const Case& c : cases)
+		ShapeAndCheck(c);
+}
+
+// The folder's window was open: the Tracker's window follows the old
+// folder into the Trash, and do_open 3 opens one on the shaped folder.
+TEST_F(EndToEnd, ShapingAFolderWhoseWindowIsOpen)
+{
+	Case reopen("do_open 3, open before");
+	reopen.open_before = true;
+	Case closed("do_open 2, open before");
+	closed.do_open = 2;
+	closed.open_before = true;
+	for (const Case& c : { reopen, closed })
 		ShapeAndCheck(c);
 }
 
