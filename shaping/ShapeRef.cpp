@@ -50,8 +50,9 @@ status_t Nookwrangler::ShapeRef(entry_ref* ref, const char* template_name)
 	if (original_entry.InitCheck() != B_OK || !original_entry.Exists()
 		|| !original_entry.IsDirectory()) {
 		_debugPrintf("ShapeRef(): '%s' is no longer a folder, skipped\n", ref->name);
-		return original_entry.InitCheck() != B_OK ? original_entry.InitCheck()
-			: B_ENTRY_NOT_FOUND;
+		if (original_entry.InitCheck() != B_OK)
+			return original_entry.InitCheck();
+		return original_entry.Exists() ? B_NOT_A_DIRECTORY : B_ENTRY_NOT_FOUND;
 	}
 	original_entry.GetRef(ref);
 	const BString original_name(ref->name);

@@ -18,6 +18,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -150,6 +151,7 @@ int main()
 
 	pid_t tracker = fork();
 	if (tracker == 0) {
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
 		execl(FAKE_TRACKER, "Tracker", (char*)NULL);
 		_exit(127);
 	}

@@ -17,6 +17,7 @@
 #include "FirstFrame.h"
 #include "LookAttributes.h"
 #include "PoseLayout.h"
+#include "TrackerRequests.h"
 #include "folder_loop.h"
 #include "trash_baseline.h"
 
@@ -339,12 +340,26 @@ void BenchHundredThousand(ScreenReader& screen, double firstFrame)
 	BRect firstIcon(kFrame.left + first.x, kFrame.top + first.y, kFrame.left + first.x + 31,
 		kFrame.top + first.y + 31);
 	entry_ref bigRef = RefFor(big);
-	auto start = Clock::now();
-	RunTracker({big});
-	bool drawn = WaitFor([&] { return screen.Drawn(firstIcon); }, 30000);
-	double firstIcons = Milliseconds(start);
-	bool counted = WaitFor([&] { return Shows(3, bigRef) && PoseCount(3) == kEntries; }, 120000);
-	double all = Milliseconds(start);
+	// The first icons, over a few opens; the last open is counted to its
+	// end and measured.
+	constexpr int kOpens = 5;
+	std::vector<double> firstTimes;
+	bool drawn = true, counted = false;
+	double all = 0;
+	for (int i = 0; i < kOpens && drawn; i++) {
+		auto start = Clock::now();
+		RunTracker({big});
+		drawn = WaitFor([&] { return screen.Drawn(firstIcon); }, 30000);
+		firstTimes.push_back(Milliseconds(start));
+		if (i + 1 < kOpens) {
+			WaitFor([&] { return Shows(3, bigRef); });
+			CloseWindow(3);
+			continue;
+		}
+		counted = WaitFor([&] { return Shows(3, bigRef) && PoseCount(3) == kEntries; }, 120000);
+		all = Milliseconds(start);
+	}
+	double firstIcons = Median(firstTimes);
 	usleep(300000);
 	long fullKilobytes = ResidentKilobytes(team);
 
@@ -353,7 +368,8 @@ void BenchHundredThousand(ScreenReader& screen, double firstFrame)
 		printf("  %s  MISSED\n", drawn ? "the count never reached 100,000" : "no icon came");
 		return;
 	}
-	Report("  first icons on screen", firstIcons, "ms", firstFrame, 2.0, "bare first frame");
+	Report("  first icons on screen (median of 5 opens)", firstIcons, "ms", firstFrame, 2.0,
+		"bare first frame");
 	printf("  count reached 100,000 after %.0f ms\n", all);
 	double perPose = (fullKilobytes - emptyKilobytes) * 1024.0 / kEntries;
 	printf("  memory per pose: %.0f bytes above the empty window's (%ld KiB -> %ld KiB); target "
@@ -377,13 +393,7 @@ void BenchTrash()
 		std::string path = folder + "/" + name;
 		std::ofstream(path) << "x";
 		entry_ref ref = RefFor(path);
-		BMessage message(B_DELETE_PROPERTY);
-		BMessage entry('sref');
-		entry.AddRef("refs", &ref);
-		entry.AddString("property", "Entry");
-		message.AddSpecifier(&entry);
-		message.AddSpecifier("Poses");
-		message.AddSpecifier("Window", 1);
+		BMessage message = tracker_test::MakeTrashRequest(ref);
 		BMessage reply;
 		struct stat st;
 		auto start = Clock::now();
@@ -397,9 +407,27 @@ void BenchTrash()
 		plain_trash(plainTrash.c_str(), folder.c_str(), plainName.c_str());
 		plain.push_back(Milliseconds(start));
 	}
+	// What any answer from the Tracker costs: a request its application
+	// answers itself, and one that a window answers.
+	std::vector<double> own, forwarded;
+	for (int i = 0; i < kRuns; i++) {
+		BMessage count(B_COUNT_PROPERTIES);
+		count.AddSpecifier("Window");
+		BMessage reply;
+		auto start = Clock::now();
+		BMessenger(kSignature).SendMessage(&count, &reply);
+		own.push_back(Milliseconds(start));
+		start = Clock::now();
+		Ask(B_GET_PROPERTY, {"Path", "Poses"}, 1);
+		forwarded.push_back(Milliseconds(start));
+	}
 	printf("the trash request, median of %d\n", kRuns);
+	printf("  a scripting round trip alone: %.3f ms (answered by a window: %.3f ms)\n",
+		Median(own), Median(forwarded));
 	Report("  request until the entry is gone", Median(request), "ms", Median(plain), 2.0,
 		"plain open(O_EXCL)+write+rename");
+	printf("  beyond the round trip: %.3f ms; ratio to the plain move %.2f\n",
+		Median(request) - Median(own), (Median(request) - Median(own)) / Median(plain));
 }
 
 } // namespace

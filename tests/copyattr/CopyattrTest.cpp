@@ -306,6 +306,23 @@ TEST_F(CopyattrTest, HardLinksStayLinkedWithinTheCopy)
 	ASSERT_EQ(0, stat((target + "/sub").c_str(), &to));
 	EXPECT_EQ(from.st_mtim.tv_sec, to.st_mtim.tv_sec) << "linking keeps the folder's time";
 	EXPECT_EQ(from.st_mtim.tv_nsec, to.st_mtim.tv_nsec);
+
+	// Onto a copy where one name already is the source itself: refused,
+	// and no other name of the copy becomes one.
+	std::string again = fRoot + "/again";
+	mkdir(again.c_str(), 0755);
+	mkdir((again + "/linked").c_str(), 0755);
+	ASSERT_EQ(0, link((source + "/x").c_str(), (again + "/linked/x").c_str()));
+	result = Shell(Copyattr("-d -r " + Quote(source) + " " + Quote(again)));
+	EXPECT_EQ(1, result.status) << result.output;
+	EXPECT_NE(std::string::npos, result.output.find("are the same file")) << result.output;
+	EXPECT_EQ("shared", Shell("cat " + Quote(source + "/x")).output);
+	for (const char* name : {"/z", "/sub/y"}) {
+		struct stat st;
+		if (stat((again + "/linked" + name).c_str(), &st) == 0) {
+			EXPECT_NE(original.st_ino, st.st_ino) << name << " is a name of the source";
+		}
+	}
 }
 
 TEST_F(CopyattrTest, HolesStayHoles)

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,7 @@ ChildEnd RunChild(const std::string& folder, const std::string& point)
 	std::string output_path = testlib::MakeScratchDir("child") + "/stdout";
 	pid_t child = fork();
 	if (child == 0) {
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
 		int output = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 		dup2(output, 1);
 		int quiet = open("/dev/null", O_WRONLY);

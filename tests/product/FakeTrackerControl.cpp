@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,8 @@ FakeTracker::FakeTracker()
 {
 	fPid = fork();
 	if (fPid == 0) {
+		// Gone with the test, even when it is killed.
+		prctl(PR_SET_PDEATHSIG, SIGKILL);
 		setenv("FAKE_TRACKER_JOURNAL", fJournal.c_str(), 1);
 		int quiet = open("/dev/null", O_WRONLY);
 		dup2(quiet, 1);

@@ -307,10 +307,12 @@ TEST_F(ShapeRef, AFolderGoneBeforeItsTurnIsSkipped)
 	fs::remove(file);
 	WriteFile(file, "plain");
 	auto before = Xattrs(look);
-	for (entry_ref* ref : { &gone_ref, &file_ref }) {
+	const std::pair<entry_ref*, status_t> cases[] = { { &gone_ref, B_ENTRY_NOT_FOUND },
+		{ &file_ref, B_NOT_A_DIRECTORY } };
+	for (auto [ref, expected] : cases) {
 		status_t status = B_OK;
 		std::string debug = CaptureDebug([&] { status = probe->ShapeRef(ref, "Look"); });
-		EXPECT_NE(status, B_OK);
+		EXPECT_EQ(status, expected);
 		EXPECT_EQ(debug, "ShapeRef(" + std::string(ref->name) + ", Look)\nShapeRef(): '"
 			+ ref->name + "' is no longer a folder, skipped\n");
 	}

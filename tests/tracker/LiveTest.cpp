@@ -3,6 +3,7 @@
 // the folder itself renamed, trashed or removed.
 #include "ScreenChecks.h"
 #include "TrackerFixture.h"
+#include "TrackerRequests.h"
 
 #include "LookAttributes.h"
 
@@ -136,14 +137,7 @@ TEST_F(LiveTrackerTest, AFolderTrashedOrRemovedClosesItsWindow)
 	ASSERT_EQ(Open(trashed), 2);
 	ASSERT_EQ(Open(removed), 3);
 	ASSERT_EQ(Open(stays), 4);
-	BMessage request(B_DELETE_PROPERTY);
-	BMessage entry('sref');
-	entry_ref ref = RefFor(trashed);
-	entry.AddRef("refs", &ref);
-	entry.AddString("property", "Entry");
-	request.AddSpecifier(&entry);
-	request.AddSpecifier("Poses");
-	request.AddSpecifier("Window", 1);
+	BMessage request = MakeTrashRequest(RefFor(trashed));
 	ASSERT_EQ(ErrorOf(Send(request)), B_OK);
 	ASSERT_EQ(rmdir(removed.c_str()), 0);
 	EXPECT_TRUE(Eventually([&] { return WindowShowing(RefFor(stays)) == 2; }));

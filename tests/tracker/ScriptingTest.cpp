@@ -2,6 +2,7 @@
 // index (0 status, 1 Desktop, folder windows from 2), Path, Entry count and
 // get, Selection, clean-up, and the errors every reply carries.
 #include "TrackerFixture.h"
+#include "TrackerRequests.h"
 
 #include "LookAttributes.h"
 
@@ -267,18 +268,6 @@ TEST_F(TrackerTest, PoseCountRisesToTheFolderEntryCount)
 
 namespace {
 
-BMessage TrashRequest(const entry_ref& ref, int32 window = 1)
-{
-	BMessage request(B_DELETE_PROPERTY);
-	BMessage entry('sref');
-	entry.AddRef("refs", &ref);
-	entry.AddString("property", "Entry");
-	request.AddSpecifier(&entry);
-	request.AddSpecifier("Poses");
-	request.AddSpecifier("Window", window);
-	return request;
-}
-
 std::string TrashFiles()
 {
 	BPath trash;
@@ -305,7 +294,7 @@ TEST_F(TrackerTest, TheTrashRequestMovesTheEntryBeforeItAnswers)
 
 	// Through window 1, as the product sends it, for an entry no window
 	// shows: gone by the time the answer comes.
-	BMessage request = TrashRequest(RefFor(elsewhere + "/not shown"));
+	BMessage request = MakeTrashRequest(RefFor(elsewhere + "/not shown"));
 	EXPECT_EQ(ErrorOf(Send(request)), B_OK);
 	EXPECT_FALSE(Exists(elsewhere + "/not shown"));
 	EXPECT_TRUE(Exists(TrashFiles() + "/not shown"));
@@ -320,11 +309,11 @@ TEST_F(TrackerTest, TheTrashRequestMovesTheEntryBeforeItAnswers)
 	EXPECT_TRUE(Exists(TrashFiles() + "/only"));
 
 	// A ref that names nothing.
-	BMessage nothing = TrashRequest(entry_ref(RefFor(elsewhere).device,
+	BMessage nothing = MakeTrashRequest(entry_ref(RefFor(elsewhere).device,
 		[&] { struct stat st; stat(elsewhere.c_str(), &st); return st.st_ino; }(), "gone"));
 	EXPECT_EQ(ErrorOf(Send(nothing)), B_ENTRY_NOT_FOUND);
 	// The status window has no icon view to ask.
-	BMessage viaStatus = TrashRequest(RefFor(shown), 0);
+	BMessage viaStatus = MakeTrashRequest(RefFor(shown), 0);
 	EXPECT_EQ(ErrorOf(Send(viaStatus)), B_BAD_SCRIPT_SYNTAX);
 	EXPECT_TRUE(Exists(shown));
 }

@@ -7,6 +7,8 @@
 //   tracker_request quit
 //
 // Waits up to 10 s for a Tracker to answer; exit status 2 when none does.
+#include "TrackerRequests.h"
+
 #include <Entry.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -34,13 +36,7 @@ int main(int argc, char** argv)
 		entry_ref ref;
 		if (get_ref_for_path(argv[2], &ref) != B_OK)
 			return 2;
-		request.what = B_DELETE_PROPERTY;
-		BMessage entry('sref');
-		entry.AddRef("refs", &ref);
-		entry.AddString("property", "Entry");
-		request.AddSpecifier(&entry);
-		request.AddSpecifier("Poses");
-		request.AddSpecifier("Window", 1);
+		request = tracker_test::MakeTrashRequest(ref);
 	} else if (strcmp(argv[1], "quit") == 0) {
 		request.what = B_QUIT_REQUESTED;
 	} else {

@@ -121,6 +121,7 @@ void PoseView::MessageReceived(BMessage* message)
 void PoseView::_AddBatch(PoseBatch* batch)
 {
 	std::unique_ptr<PoseBatch> owned(batch);
+	bool first = fPoses.empty();
 	fPoses.reserve(fPoses.size() + batch->poses.size());
 	// The stored places first, so that the grid goes round them whatever
 	// the order the folder lists its entries in.
@@ -132,6 +133,10 @@ void PoseView::_AddBatch(PoseBatch* batch)
 	}
 	if (batch->hasListing)
 		_Reconcile(batch->listing);
+	// The first icons are drawn now rather than behind whatever else the
+	// window has queued.
+	if (first && Window() != nullptr)
+		Window()->UpdateIfNeeded();
 	if (batch->done)
 		fFilled = true;
 	if (batch->settled) {
@@ -151,7 +156,7 @@ void PoseView::_AddPose(std::unique_ptr<Pose> pose)
 	BRect frame = fLayout.PoseFrame(pose->Location());
 	fExtent = fPoses.empty() ? frame : fExtent | frame;
 	_InvalidatePose(*pose);
-	fByNode.emplace(pose->Node(), pose.get());
+	fByNode.emplace(pose->Node().node, pose.get());
 	fPoses.push_back(std::move(pose));
 }
 

@@ -95,7 +95,9 @@ private:
 	BDirectory fFolder;
 	PoseLayout fLayout;
 	std::vector<std::unique_ptr<Pose>> fPoses;
-	std::unordered_multimap<node_ref, Pose*, NodeRefHash> fByNode;
+	// By inode alone (a few bytes less for each of a big folder's poses);
+	// the device is checked on lookup.
+	std::unordered_multimap<ino_t, Pose*> fByNode;
 	// Entries that left while the folder was being read: a batch read
 	// before they left must not bring them back.
 	std::unordered_set<node_ref, NodeRefHash> fLeftWhileReading;

@@ -115,9 +115,10 @@ void PoseView::_NodeChanged(BMessage* message)
 
 Pose* PoseView::_PoseFor(const node_ref& node, const char* name) const
 {
-	auto [first, last] = fByNode.equal_range(node);
+	auto [first, last] = fByNode.equal_range(node.node);
 	for (auto found = first; found != last; ++found) {
-		if (name == nullptr || strcmp(found->second->Name(), name) == 0)
+		if (found->second->Node() == node
+			&& (name == nullptr || strcmp(found->second->Name(), name) == 0))
 			return found->second;
 	}
 	return nullptr;
@@ -162,14 +163,14 @@ void PoseView::_RemovePose(Pose* pose)
 	_InvalidatePose(*pose);
 	fLayout.Release(pose->Location());
 	node_ref node = pose->Node();
-	auto [first, last] = fByNode.equal_range(node);
+	auto [first, last] = fByNode.equal_range(node.node);
 	for (auto found = first; found != last; ++found) {
 		if (found->second == pose) {
 			fByNode.erase(found);
 			break;
 		}
 	}
-	if (fByNode.count(node) == 0)
+	if (_PoseFor(node, nullptr) == nullptr)
 		watch_node(&node, B_STOP_WATCHING, this);
 	fPoses.erase(std::find_if(fPoses.begin(), fPoses.end(),
 		[pose](const std::unique_ptr<Pose>& owned) { return owned.get() == pose; }));
@@ -192,9 +193,11 @@ void PoseView::_FolderMoved(ino_t parent, const char* name)
 
 void PoseView::_AttributeChanged(const node_ref& node, const char* attribute)
 {
-	auto [first, last] = fByNode.equal_range(node);
+	auto [first, last] = fByNode.equal_range(node.node);
 	for (auto found = first; found != last; ++found) {
 		Pose* pose = found->second;
+		if (pose->Node() != node)
+			continue;
 		BEntry entry(&fFolder, pose->Name());
 		BNode entryNode(&entry);
 		if (strcmp(attribute, kPoseInfoAttr) == 0) {

@@ -111,7 +111,7 @@ bool PoseView::_AnswerScripting(BMessage* message)
 }
 
 // The refs a specifier names: the poses at an index, or what a 'sref'
-// holds (checked to exist, and with mustBeShown to be shown here).
+// holds (with mustBeShown, checked to exist and to be shown here).
 status_t PoseView::_RefsOf(BMessage& specifier, int32 form, BMessage* refs, bool mustBeShown)
 {
 	if (form == B_DIRECT_SPECIFIER) {
@@ -136,10 +136,11 @@ status_t PoseView::_RefsOf(BMessage& specifier, int32 form, BMessage* refs, bool
 		return B_BAD_SCRIPT_SYNTAX;
 	entry_ref ref;
 	for (int32 i = 0; specifier.FindRef("refs", i, &ref) == B_OK; i++) {
-		BEntry entry(&ref);
-		if (!entry.Exists())
-			return B_ENTRY_NOT_FOUND;
+		// A ref that names nothing is B_ENTRY_NOT_FOUND: from the Trash
+		// itself when it is to be trashed, from here when it is asked for.
 		if (mustBeShown) {
+			if (!BEntry(&ref).Exists())
+				return B_ENTRY_NOT_FOUND;
 			node_ref parent(ref.device, ref.directory);
 			bool shown = parent == fFolderNode && std::any_of(fPoses.begin(), fPoses.end(),
 				[&](const std::unique_ptr<Pose>& pose) { return strcmp(pose->Name(), ref.name) == 0; });

@@ -306,9 +306,15 @@ bool Copier::LinkToCopy(const std::string& source, const struct stat& st,
 void Copier::MakeLink(const HardLink& link)
 {
 	Trace(link.source, link.target);
+	// The first name was refused as the source itself: no further names
+	// for the source in the copy.
+	struct stat there;
+	if (lstat(link.copy.c_str(), &there) == 0 && same_node(link.st, there)) {
+		FailSame(link.source, link.target);
+		return;
+	}
 	if (::link(link.copy.c_str(), link.target.c_str()) == 0)
 		return;
-	struct stat there;
 	if (errno != EEXIST || lstat(link.target.c_str(), &there) != 0) {
 		Fail(link.target, "cannot create the link", errno);
 		return;
