@@ -3,7 +3,7 @@
 // | kinds | folder |
 // |---|---|
 // | B_DESKTOP_DIRECTORY | XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop |
-// | B_TRASH_DIRECTORY | the freedesktop home trash's files/ ($XDG_DATA_HOME/Trash/files); on another volume its $topdir/.Trash-$uid/files |
+// | B_TRASH_DIRECTORY | the freedesktop home trash's files/ ($XDG_DATA_HOME/Trash/files); on another volume its $topdir/.Trash/$uid/files or $topdir/.Trash-$uid/files, as move_to_trash chooses |
 // | B_BEOS_* | below <prefix>, where libbe lives in <prefix>/lib: the prefix itself, bin (system, bin), lib/add-ons, lib/boot, share/fonts, lib, lib/servers, apps, etc, share/doc, preferences |
 // | B_COMMON_* | /usr/local and its sbin, lib/add-ons, lib/boot, share/fonts, lib, lib/servers, bin, share/doc, include (develop); /etc; the first of $XDG_CONFIG_DIRS (default /etc/xdg) for settings; /var/log, /var/spool, /tmp, /var |
 // | B_USER_DIRECTORY | $HOME |
