@@ -6,9 +6,11 @@
 #include <Messenger.h>
 #include <Directory.h>
 #include <Entry.h>
+#include <FindDirectory.h>
 #include <Node.h>
 #include <Path.h>
 #include <NodeMonitor.h>
+#include <Trash.h>
 #include <TypeConstants.h>
 
 #include <gtest/gtest.h>
@@ -373,6 +375,24 @@ TEST_F(NodeMonitorTest, AWatchedFolderRenamedMovedAwayAndRemoved)
 	BMessage removed = fLog->WaitFor("the folder removed", Is(B_ENTRY_REMOVED, "shown"));
 	EXPECT_EQ(int64(node.node), Int64(removed, "node"));
 	EXPECT_EQ(int64(NodeOf(trash).node), Int64(removed, "directory"));
+}
+
+TEST_F(NodeMonitorTest, AFolderMovedToTheTrashIsSeenGoingThere)
+{
+	std::string folder = Folder("to trash");
+	node_ref node = NodeOf(folder);
+	Watch(folder, B_WATCH_NAME | B_WATCH_DIRECTORY);
+	entry_ref ref, trashed;
+	ASSERT_EQ(B_OK, get_ref_for_path(folder.c_str(), &ref));
+	ASSERT_EQ(B_OK, move_to_trash(&ref, &trashed));
+	BMessage moved = fLog->WaitFor("the move into the trash", Is(B_ENTRY_MOVED));
+	EXPECT_EQ(int64(node.node), Int64(moved, "node"));
+	EXPECT_EQ(int64(trashed.directory), Int64(moved, "to directory"));
+	EXPECT_EQ(trashed.name, Name(moved));
+	BPath trash;
+	ASSERT_EQ(B_OK, find_directory(B_TRASH_DIRECTORY, &trash));
+	entry_ref there(Int32(moved, "device"), Int64(moved, "to directory"), Name(moved).c_str());
+	EXPECT_EQ(std::string(trash.Path()) + "/" + trashed.name, std::string(BPath(&there).Path()));
 }
 
 TEST_F(NodeMonitorTest, StatAndAttributeChangesAreToldApart)
