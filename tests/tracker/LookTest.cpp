@@ -157,3 +157,58 @@ TEST_F(TrackerTest, MovesByTheUserAreStored)
 	})) << now.left << "," << now.top;
 	EXPECT_EQ(now.Width(), frame.Width());
 }
+
+TEST_F(TrackerTest, TheScrollBarBringsIconsBelowTheWindowIntoView)
+{
+	std::string folder = MakeFolder("Tall");
+	BRect frame(100, 100, 400, 300);
+	StoreFrame(folder, frame);
+	PaletteColour red = Nearest(255, 0, 0);
+	// Far below the window's 200 pixels.
+	std::string file = folder + "/low";
+	MakeIconFile(file, red);
+	StorePlace(file, BPoint(40, 600));
+	ASSERT_EQ(Open(folder), 2);
+	ASSERT_TRUE(WaitForPoseCount(2, 1));
+	// The vertical bar runs down the window's right edge; below its knob
+	// a click moves by a page. Clicked until the icon shows.
+	int x = int(frame.right) - 6;
+	int below = int(frame.bottom) - B_H_SCROLL_BAR_HEIGHT - 20;
+	std::string seen;
+	bool shown = false;
+	for (int click = 0; click < 10 && !shown; click++) {
+		char command[100];
+		snprintf(command, sizeof(command), "mousemove %d %d click 1", x, below);
+		ASSERT_EQ(testlib::Xdotool(command), 0);
+		testlib::Image image = testlib::Screenshot();
+		for (int y = int(frame.top); y < int(frame.bottom) - 14 && !shown && !image.Empty(); y++)
+			shown = image.At(int(frame.left) + 40 + 16, y) == red.rgb;
+	}
+	EXPECT_TRUE(shown) << "the icon at y 600 never came into the 200 pixels of the window";
+}
+
+TEST_F(TrackerTest, AFrameStoredOffTheScreenOpensWhereTheWindowCanBeSeen)
+{
+	std::string folder = MakeFolder("Far");
+	BRect far(5000, 4000, 5400, 4300);
+	StoreFrame(folder, far);
+	ASSERT_EQ(Open(folder), 2);
+	int x = -1, y = -1;
+	ASSERT_TRUE(Eventually([&] {
+		std::string geometry = testlib::CommandOutput(
+			"xdotool search --onlyvisible --name '^Far$' getwindowgeometry --shell 2>/dev/null");
+		size_t at = geometry.find("X="), atY = geometry.find("Y=");
+		if (at == std::string::npos || atY == std::string::npos)
+			return false;
+		x = atoi(geometry.c_str() + at + 2);
+		y = atoi(geometry.c_str() + atY + 2);
+		return true;
+	})) << "no window named Far on screen";
+	EXPECT_LT(x, 1024);
+	EXPECT_LT(y, 768);
+	// The folder's own record is left as it was.
+	BNode node(folder.c_str());
+	BRect stored;
+	ASSERT_TRUE(tracker::read_window_frame(node, &stored));
+	EXPECT_EQ(stored, far);
+}

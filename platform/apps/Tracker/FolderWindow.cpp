@@ -6,6 +6,7 @@
 #include "WindowList.h"
 
 #include <Message.h>
+#include <Screen.h>
 #include <ScrollView.h>
 
 #include <string.h>
@@ -45,7 +46,10 @@ BRect FolderWindow::_InitialFrame(const entry_ref& folder)
 {
 	BNode node(&folder);
 	BRect frame;
-	if (read_window_frame(node, &frame))
+	// A frame stored on another screen, off this one, would hide the
+	// window: it opens at a place of its own then (the attribute stays).
+	BRect screen = BScreen().Frame();
+	if (read_window_frame(node, &frame) && (!screen.IsValid() || screen.Intersects(frame)))
 		return frame;
 	float step = float(WindowList::Default().Count() % 8) * 24;
 	return BRect(80 + step, 80 + step, 80 + step + 520, 80 + step + 380);

@@ -33,6 +33,10 @@ public:
 	bool HasStoredLocation() const { return fStored; }
 	void SetHasStoredLocation(bool stored) { fStored = stored; }
 
+	// Where the pose stands in its view's list.
+	size_t Index() const { return fIndex; }
+	void SetIndex(size_t index) { fIndex = index; }
+
 	bool IsSelected() const { return fSelected; }
 	void SetSelected(bool selected) { fSelected = selected; }
 
@@ -45,6 +49,7 @@ private:
 	node_ref fNode;
 	BPoint fLocation;
 	const BBitmap* fIcon;
+	size_t fIndex = 0;
 	float fLabelWidth = -1;
 	PoseKind fKind;
 	bool fStored = false;

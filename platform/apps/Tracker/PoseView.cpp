@@ -157,6 +157,7 @@ void PoseView::_AddPose(std::unique_ptr<Pose> pose)
 	fExtent = fPoses.empty() ? frame : fExtent | frame;
 	_InvalidatePose(*pose);
 	fByNode.emplace(pose->Node().node, pose.get());
+	pose->SetIndex(fPoses.size());
 	fPoses.push_back(std::move(pose));
 }
 

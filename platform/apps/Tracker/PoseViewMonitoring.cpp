@@ -172,8 +172,15 @@ void PoseView::_RemovePose(Pose* pose)
 	}
 	if (_PoseFor(node, nullptr) == nullptr)
 		watch_node(&node, B_STOP_WATCHING, this);
-	fPoses.erase(std::find_if(fPoses.begin(), fPoses.end(),
-		[pose](const std::unique_ptr<Pose>& owned) { return owned.get() == pose; }));
+	// The last pose takes its place: a folder emptied of 100,000 entries
+	// must not move the rest down each time.
+	size_t index = pose->Index();
+	if (index + 1 != fPoses.size()) {
+		fPoses[index] = std::move(fPoses.back());
+		fPoses[index]->SetIndex(index);
+		_InvalidatePose(*fPoses[index]);
+	}
+	fPoses.pop_back();
 }
 
 void PoseView::_FolderMoved(ino_t parent, const char* name)
