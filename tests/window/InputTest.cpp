@@ -62,8 +62,11 @@ TEST_F(InputTest, MovesSayWhenTheyEnterAndLeaveAView)
 	ASSERT_TRUE(fJournal.Wait("inner", B_MOUSE_MOVED, &moved));
 	EXPECT_EQ(Int32(moved, "be:transit", -1), B_ENTERED_VIEW);
 	EXPECT_EQ(Point(moved, "where"), BPoint(5, 7));
-	ASSERT_TRUE(fJournal.Wait("outer", B_MOUSE_MOVED, &moved));
-	EXPECT_EQ(Int32(moved, "be:transit", -1), B_EXITED_VIEW);
+	// Moves within the outer view from the first position may still come
+	// in before the one that leaves it.
+	EXPECT_TRUE(fJournal.WaitFor("outer", B_MOUSE_MOVED, [](const BMessage& message) {
+		return Int32(message, "be:transit", -1) == B_EXITED_VIEW;
+	})) << "the outer view did not hear the pointer leave";
 	fJournal.Clear();
 	ASSERT_EQ(testlib::Xdotool("mousemove 156 167"), 0);
 	ASSERT_TRUE(fJournal.Wait("inner", B_MOUSE_MOVED, &moved));

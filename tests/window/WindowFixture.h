@@ -83,11 +83,19 @@ public:
 	{
 		return Eventually([&] { return Find(who, what, message); }, limit);
 	}
-	bool Find(const std::string& who, uint32 what, BMessage* message = nullptr)
+	// The first such message that `matches` accepts, waiting for it.
+	bool WaitFor(const std::string& who, uint32 what,
+		const std::function<bool(const BMessage&)>& matches, BMessage* message = nullptr)
+	{
+		return Eventually([&] { return Find(who, what, message, matches); });
+	}
+	bool Find(const std::string& who, uint32 what, BMessage* message = nullptr,
+		const std::function<bool(const BMessage&)>& matches = nullptr)
 	{
 		std::lock_guard<std::mutex> lock(fLock);
 		for (const auto& entry : fEntries) {
-			if (entry.first == who && entry.second.what == what) {
+			if (entry.first == who && entry.second.what == what
+				&& (!matches || matches(entry.second))) {
 				if (message != nullptr)
 					*message = entry.second;
 				return true;
