@@ -434,10 +434,13 @@ TEST_F(EndToEnd, ShapingAFolderWhoseWindowIsOpen)
 {
 	Case reopen("do_open 3, open before");
 	reopen.open_before = true;
+	Case opened("do_open 1, open before");
+	opened.do_open = 1;
+	opened.open_before = true;
 	Case closed("do_open 2, open before");
 	closed.do_open = 2;
 	closed.open_before = true;
-	for (const Case& c : { reopen, closed })
+	for (const Case& c : { reopen, opened, closed })
 		ShapeAndCheck(c);
 }
 
