@@ -42,6 +42,8 @@ protected:
 			GTEST_FAIL() << error;
 		UseNewSettingsFolder(settings_tag);
 		templates = PrepareProductFolder() + "/Templates";
+		// The old application goes first: its end clears be_app.
+		probe.reset();
 		probe.reset(new ProductProbe());
 		place = testlib::MakeScratchDir("sources");
 	}
@@ -212,6 +214,7 @@ TEST_F(MoveCopyTemplates, AMoveToAnotherVolumeSuggestsCopy)
 		GTEST_SKIP() << "/dev/shm is on the scratch home's volume";
 	setenv("XDG_CONFIG_HOME", other_volume.c_str(), 1);
 	templates = PrepareProductFolder() + "/Templates";
+	probe.reset();
 	probe.reset(new ProductProbe());
 	std::string photos = MakeFolder("Photos");
 	auto manifest = TreeManifest(photos);
