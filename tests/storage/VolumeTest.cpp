@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MissingTool.h"
 #include "ScratchHome.h"
 #include "StorageTestSupport.h"
 
@@ -194,6 +195,61 @@ TEST_F(RamfsTest, AVolumeWithoutAttributes)
 	while (roster.GetNextVolume(&listed) == B_OK)
 		found = found || listed == volume;
 	EXPECT_TRUE(found);
+}
+
+// A small ext4 volume with a label, in a file mounted through a loop
+// device, when the test may make one.
+class Ext4Test : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		std::string folder = testlib::MakeScratchDir("ext4");
+		fImage = folder + "/image";
+		fPoint = folder + "/point";
+		mkdir(fPoint.c_str(), 0755);
+		if (!RunningAsRoot())
+			GTEST_SKIP() << "not root: cannot mount a volume";
+		if (system("command -v mkfs.ext4 >/dev/null") != 0)
+			TESTLIB_MISSING_TOOL("mkfs.ext4 (package e2fsprogs) is not installed");
+		std::string make = "truncate -s 8M '" + fImage + "' && mkfs.ext4 -q -F -b 4096 -L 'Work Disk' '"
+			+ fImage + "' 2>&1";
+		ASSERT_EQ(0, system(make.c_str()));
+		if (system(("mount -o loop '" + fImage + "' '" + fPoint + "' 2>/dev/null").c_str()) != 0)
+			GTEST_SKIP() << "no loop device to mount the volume on";
+		fMounted = true;
+	}
+	void TearDown() override
+	{
+		if (fMounted)
+			umount2(fPoint.c_str(), MNT_DETACH);
+	}
+	std::string fImage;
+	std::string fPoint;
+	bool fMounted = false;
+};
+
+// ext4 keeps a node's attributes in one block: a value past it is too
+// large for the volume, said so while the disk has room; only a full disk
+// is full.
+TEST_F(Ext4Test, TooLargeForTheVolumeIsNotFull)
+{
+	BVolume volume(DeviceOf(fPoint));
+	char name[B_FILE_NAME_LENGTH] = {};
+	ASSERT_EQ(B_OK, volume.GetName(name));
+	EXPECT_STREQ("Work Disk", name) << "named by its label";
+
+	WriteFile(fPoint + "/file");
+	WriteFile(fPoint + "/other");
+	BNode node((fPoint + "/file").c_str());
+	std::string block(3000, 'b');
+	std::string beyond(5000, 'x');
+	EXPECT_EQ(ssize_t(block.size()), node.WriteAttr("fits", B_RAW_TYPE, 0, block.data(), block.size()));
+	EXPECT_EQ(B_FILE_TOO_LARGE, node.WriteAttr("large", B_RAW_TYPE, 0, beyond.data(), beyond.size()));
+
+	ASSERT_NE(0, system(("dd if=/dev/zero of='" + fPoint + "/fill' bs=4k 2>/dev/null").c_str()))
+		<< "the volume is full";
+	BNode other((fPoint + "/other").c_str());
+	EXPECT_EQ(B_DEVICE_FULL, other.WriteAttr("needs a block", B_RAW_TYPE, 0, block.data(), block.size()));
 }
 
 } // namespace
