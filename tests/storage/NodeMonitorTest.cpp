@@ -664,13 +664,18 @@ TEST_F(NodeMonitorTest, MountsAndUnmounts)
 	ASSERT_EQ(B_OK, watch_node(NULL, B_WATCH_MOUNT, fLog));
 	ASSERT_EQ(0, mount("none", point.c_str(), "tmpfs", 0, "size=1m")) << strerror(errno);
 	dev_t device = NodeOf(point).device;
-	BMessage mounted = fLog->WaitFor("the mount", Is(B_DEVICE_MOUNTED));
-	EXPECT_EQ(int32(device), Int32(mounted, "new device"));
+	// Other tests mount volumes of their own meanwhile: this one's notices
+	// are known by the device.
+	auto about = [device](int32 opcode, const char* field) {
+		return [=](const BMessage& message) {
+			return Is(opcode)(message) && Int32(message, field) == int32(device);
+		};
+	};
+	BMessage mounted = fLog->WaitFor("the mount", about(B_DEVICE_MOUNTED, "new device"));
 	EXPECT_EQ(int32(NodeOf(fRoot).device), Int32(mounted, "device"));
 	EXPECT_EQ(int64(NodeOf(fRoot).node), Int64(mounted, "directory"));
 	ASSERT_EQ(0, umount(point.c_str()));
-	BMessage unmounted = fLog->WaitFor("the unmount", Is(B_DEVICE_UNMOUNTED));
-	EXPECT_EQ(int32(device), Int32(unmounted, "device"));
+	fLog->WaitFor("the unmount", about(B_DEVICE_UNMOUNTED, "device"));
 }
 
 } // namespace
