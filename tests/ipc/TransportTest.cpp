@@ -139,16 +139,21 @@ int RawConnect(pid_t team)
 	return path.empty() ? -1 : RawConnect(path);
 }
 
-std::vector<uint8> EncodedRequest(const std::string& payload)
+std::vector<uint8> EncodedFrame(uint64 id, const std::string& payload, uint32 announced)
 {
 	FrameHeader header;
 	header.flags = kWantsReply;
-	header.requestId = 1;
-	header.payloadLength = uint32(payload.size());
+	header.requestId = id;
+	header.payloadLength = announced;
 	std::vector<uint8> bytes(kFrameHeaderSize);
 	EncodeFrameHeader(header, bytes.data());
 	bytes.insert(bytes.end(), payload.begin(), payload.end());
 	return bytes;
+}
+
+std::vector<uint8> EncodedRequest(uint64 id, const std::string& payload)
+{
+	return EncodedFrame(id, payload, uint32(payload.size()));
 }
 
 // True when the other end closes without sending anything back.
@@ -517,7 +522,7 @@ TEST(TransportTest, ConnectionsAreRefusedWhenDescriptorsRunOut)
 	// With descriptors back, connections are served again.
 	int again = RawConnect(getpid());
 	ASSERT_GE(again, 0);
-	std::vector<uint8> request = EncodedRequest("after");
+	std::vector<uint8> request = EncodedRequest(1, "after");
 	ASSERT_EQ(send(again, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
 	Inbox::Item item;
 	ASSERT_TRUE(inbox.Take(&item));
@@ -534,7 +539,7 @@ TEST(TransportTest, BrokenFramesCloseOnlyTheirConnection)
 	std::unique_ptr<Connection> bystander;
 	ASSERT_EQ(OpenConnection(peer.Pid(), 1000000, &bystander), B_OK);
 
-	std::vector<uint8> good = EncodedRequest("echo x");
+	std::vector<uint8> good = EncodedRequest(1, "echo x");
 	std::vector<uint8> badMagic = good;
 	badMagic[1] ^= 0xff;
 	std::vector<uint8> oversized = good;
@@ -641,7 +646,7 @@ TEST(TransportTest, PeersOfAnotherUserAreRefusedBothWays)
 			int fd = RawConnect(ownSocket);
 			if (fd < 0)
 				_exit(2);
-			std::vector<uint8> request = EncodedRequest("from nobody");
+			std::vector<uint8> request = EncodedRequest(1, "from nobody");
 			// Refused before the write goes through is refused all the same.
 			send(fd, request.data(), request.size(), MSG_NOSIGNAL);
 			_exit(ClosedWithoutAnswer(fd) ? 0 : 1);
@@ -716,22 +721,6 @@ size_t BytesAllocated()
 	return usage.uordblks + usage.hblkhd;
 }
 
-std::vector<uint8> EncodedFrame(uint64 id, const std::string& payload, uint32 announced)
-{
-	FrameHeader header;
-	header.flags = kWantsReply;
-	header.requestId = id;
-	header.payloadLength = announced;
-	std::vector<uint8> bytes(kFrameHeaderSize);
-	EncodeFrameHeader(header, bytes.data());
-	bytes.insert(bytes.end(), payload.begin(), payload.end());
-	return bytes;
-}
-
-std::vector<uint8> EncodedRequest(uint64 id, const std::string& payload)
-{
-	return EncodedFrame(id, payload, uint32(payload.size()));
-}
 
 // Socket calls on a raw client give up after seconds instead of hanging.
 void BoundWaits(int fd, int seconds = 10)
