@@ -36,6 +36,13 @@ struct ReplyChannel::State {
 	}
 };
 
+ReplyChannel::ReplyChannel() = default;
+ReplyChannel::ReplyChannel(const ReplyChannel& other) = default;
+ReplyChannel::ReplyChannel(ReplyChannel&& other) noexcept = default;
+ReplyChannel& ReplyChannel::operator=(const ReplyChannel& other) = default;
+ReplyChannel& ReplyChannel::operator=(ReplyChannel&& other) noexcept = default;
+ReplyChannel::~ReplyChannel() = default;
+
 ReplyChannel ReplyChannel::ToWaitingSender(std::shared_ptr<PeerLink> link, uint64 requestId)
 {
 	auto state = std::make_shared<State>();

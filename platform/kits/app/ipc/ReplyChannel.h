@@ -20,7 +20,14 @@ class PeerLink;
 class ReplyChannel {
 public:
 	// Leads nowhere: Reply() gives B_BAD_REPLY.
-	ReplyChannel() = default;
+	ReplyChannel();
+	// Copies share the answer. Made and let go inside libbe, whichever
+	// image holds the channel.
+	ReplyChannel(const ReplyChannel& other);
+	ReplyChannel(ReplyChannel&& other) noexcept;
+	ReplyChannel& operator=(const ReplyChannel& other);
+	ReplyChannel& operator=(ReplyChannel&& other) noexcept;
+	~ReplyChannel();
 
 	// The answer goes back on the connection the request came on.
 	static ReplyChannel ToWaitingSender(std::shared_ptr<PeerLink> link, uint64 requestId);
