@@ -203,8 +203,9 @@ int main()
 			delete connection;
 			return answered;
 		});
-		printf("%8zu %10.1f %12.1f %6.2fx %14.1f %6.2fx\n", size, raw, kept, kept / raw,
-			fresh, fresh / raw);
+		bool missed = kept / raw > 3 || fresh / raw > 5;
+		printf("%8zu %10.1f %12.1f %6.2fx %14.1f %6.2fx%s\n", size, raw, kept, kept / raw,
+			fresh, fresh / raw, missed ? " MISSED" : "");
 	}
 	printf("targets once messages go through it: request <= 3x raw, connect+request <= 5x raw\n");
 
