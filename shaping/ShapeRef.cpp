@@ -83,6 +83,13 @@ status_t Nookwrangler::ShapeRef(entry_ref* ref, const char* template_name)
 	BPath new_path(original_parent_path.Path(), new_name.String(), false);
 	const BString new_path_string = QuotedPath(new_path.Path());
 	_debugPrintf("new_path_string: %s\n", new_path_string.String());
+	// An empty quoted path is one that could not be quoted: a command line
+	// with a word missing would copy the wrong thing, so none is run.
+	if (original_path_string.Length() == 0 || template_path_string.Length() == 0
+		|| new_path_string.Length() == 0) {
+		ErrorMessage("NameSafe() ", B_NO_MEMORY);
+		return B_NO_MEMORY;
+	}
 
 	// The copy takes its icon position from the template folder, so the
 	// position goes there first. A folder without one must not hand on the

@@ -126,9 +126,15 @@ void Nookwrangler::MoveCopyTemplate(entry_ref* ref, bool move)
 		return;
 	}
 
+	// An empty quoted path is one that could not be quoted: no command is
+	// run with a word missing.
+	const bool quoted = template_path_string.Length() > 0
+		&& target_template_path_string.Length() > 0;
+	if (!quoted)
+		ErrorMessage("NameSafe() ", B_NO_MEMORY);
 	BString command("copyattr -d -r ");
 	command << template_path_string << " " << target_template_path_string;
-	if (CommandSucceeded(system(command.String())))
+	if (quoted && CommandSucceeded(system(command.String())))
 		return;
 	// Half a template would be offered like a whole one.
 	BEntry partial(&templates_dir, new_target_name.String(), false);
