@@ -1,24 +1,160 @@
-// Folders handed to the application, to be shaped as a template.
+// Folders handed to the application: checked, offered the template pop-up
+// menu at the pointer, and shaped, added as templates, or the settings
+// window or the Templates folder shown, as the user chooses.
 #include "Nookwrangler.h"
 
-#include <Path.h>
+#include "NookwranglerWindow.h"
+#include "QMenuItem.h"
+
+#include <Alert.h>
+#include <MenuItem.h>
+#include <Node.h>
+#include <PopUpMenu.h>
+
+#include <unistd.h>
 
 namespace {
 
-// Until shaping exists, what arrived is written out: one line per folder.
-void PrintRefs(const char* operation, const BMessage* msg)
+void WarningAlert(const BString& text, const char* button)
 {
-	_debugPrintf("%s: not built yet\n", operation);
-	entry_ref ref;
-	for (int32 i = 0; msg->FindRef("refs", i, &ref) == B_OK; i++)
-		_debugPrintf("refs %d: %s\n", int(i), BPath(&ref).Path());
-	if (msg->FindRef("dir_ref", &ref) == B_OK)
-		_debugPrintf("dir_ref: %s\n", BPath(&ref).Path());
+	BAlert* alert = new BAlert("Nookwrangler Error", text.String(), button, NULL, NULL,
+		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+	alert->Go();
 }
+
+// The commands below the templates. The chosen item is told apart by what
+// it is, not by its label: a template folder may well be named "Settings…".
+struct CommandItems {
+	BMenuItem* add_templates = NULL;
+	BMenuItem* settings = NULL;
+	BMenuItem* templates = NULL;
+};
 
 } // namespace
 
 void Nookwrangler::ProcessRefs(BMessage* msg)
 {
-	PrintRefs("ProcessRefs()", msg);
+	// Every folder is checked before anything is offered: one that may not
+	// be shaped stops the whole request.
+	entry_ref ref;
+	int32 refs_count = 0;
+	for (; msg->FindRef("refs", refs_count, &ref) == B_OK; refs_count++) {
+		BEntry entry(&ref, true);
+		entry.GetRef(&ref);
+		if (!entry.IsDirectory()) {
+			BString text;
+			text << "'" << ref.name << "' is not a folder.\nNookwrangler can only handle folders.";
+			WarningAlert(text, "I see");
+			return;
+		}
+		if (IsFolderUntouchable(NW_DROP_FOLDERS, &ref))
+			return;
+	}
+	entry_ref dir_ref;
+	msg->FindRef("dir_ref", &dir_ref);
+	if (refs_count == 0 && IsFolderUntouchable(NW_DROP_FOLDERS, &dir_ref))
+		return;
+
+	BPopUpMenu* menu = new BPopUpMenu("templates");
+	BMenuItem* heading = new BMenuItem("Shape as", NULL);
+	heading->SetEnabled(false);
+	menu->AddItem(heading);
+
+	int32 templates_count = 0;
+	BEntry templates_entry;
+	templates_dir.Rewind();
+	while (templates_dir.GetNextEntry(&templates_entry, false) == B_OK) {
+		entry_ref template_ref;
+		status_t status = templates_entry.GetRef(&template_ref);
+		if (status != B_OK) {
+			ErrorMessage("templates_entry.GetRef() ", status);
+			delete menu;
+			return;
+		}
+		status = templates_entry.SetTo(&template_ref, true);
+		if (status != B_OK) {
+			ErrorMessage("templates_entry.SetTo() ", status);
+			delete menu;
+			return;
+		}
+		if (!templates_entry.IsDirectory()) {
+			_debugPrintf("entry %s is not a directory!\n", template_ref.name);
+			continue;
+		}
+		// A link keeps its own name in the menu and shows its target's icon.
+		templates_count++;
+		BNode node(&templates_entry);
+		menu->AddItem(new QMenuItem(template_ref.name, NULL, 0, 0, &node));
+	}
+
+	if (templates_count == 0) {
+		delete menu;
+		OpenTemplatesFolder();
+		sleep(1);
+		WarningAlert("You need some templates first.\nCome back when you've created them.",
+			"I will");
+		return;
+	}
+
+	CommandItems commands;
+	menu->AddSeparatorItem();
+	commands.add_templates = new BMenuItem(
+		refs_count <= 1 ? "Add as Template…" : "Add as Templates…", NULL);
+	commands.settings = new BMenuItem("Settings…", NULL);
+	commands.templates = new BMenuItem("Templates…", NULL);
+	menu->AddItem(commands.add_templates);
+	menu->AddItem(commands.settings);
+	menu->AddItem(commands.templates);
+
+	// The window's thread only waits for the lock this long: it is given
+	// back before the menu opens.
+	BPoint where;
+	if (window->Lock()) {
+		where = window->GetMouse();
+		window->Unlock();
+	}
+	BMenuItem* chosen = menu->Go(where, false, true, false);
+	if (chosen == NULL) {
+		delete menu;
+		return;
+	}
+	const BString template_name(chosen->Label());
+	const bool add_templates = chosen == commands.add_templates;
+	const bool settings = chosen == commands.settings;
+	const bool open_templates = chosen == commands.templates;
+	delete menu;
+
+	if (add_templates) {
+		MoveCopyTemplates(msg);
+		return;
+	}
+	if (settings) {
+		show_settings = true;
+		return;
+	}
+	if (open_templates) {
+		OpenTemplatesFolder();
+		return;
+	}
+
+	// The folders were checked above and are not examined again; each is
+	// shaped in turn, in the order they came.
+	int32 i = 0;
+	for (; msg->FindRef("refs", i, &ref) == B_OK; i++) {
+		BEntry entry;
+		status_t status = entry.SetTo(&ref, true);
+		if (status != B_OK) {
+			ErrorMessage("!!!!!!!!!! SetTo() ", status);
+			return;
+		}
+		status = entry.GetRef(&ref);
+		if (status != B_OK) {
+			ErrorMessage("!!!!!!!!!! GetRef() ", status);
+			return;
+		}
+		_debugPrintf("ShapeRef(%s, %s)\n", ref.name, template_name.String());
+		ShapeRef(&ref, template_name.String());
+	}
+	if (i == 0 && msg->FindRef("dir_ref", &dir_ref) == B_OK)
+		ShapeRef(&dir_ref, template_name.String());
 }

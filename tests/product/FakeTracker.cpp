@@ -171,6 +171,19 @@ public:
 		}
 	}
 
+	// `Tracker <folder>` hands its folders over as refs.
+	void RefsReceived(BMessage* message) override
+	{
+		entry_ref ref;
+		for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++) {
+			BPath path(&ref);
+			Journal(std::string("REFS ") + path.Path());
+			BMessage window;
+			window.AddString("path", path.Path());
+			Open(&window);
+		}
+	}
+
 	// Every scripting request is taken here whole; its specifiers are
 	// read in MessageReceived.
 	BHandler* ResolveSpecifier(BMessage*, int32, BMessage*, int32, const char*) override

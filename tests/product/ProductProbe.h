@@ -17,6 +17,7 @@ public:
 	using Nookwrangler::do_keep_position;
 	using Nookwrangler::do_move;
 	using Nookwrangler::do_open;
+	using Nookwrangler::show_settings;
 	using Nookwrangler::templates_dir;
 	using Nookwrangler::window;
 	using Nookwrangler::winloc;
