@@ -46,6 +46,35 @@ TEST(ApplicationLaunch, ArgvThenLaunchMessageThenReadyToRun)
 		"stopped\n");
 }
 
+// Arguments that all name entries come as refs, in the argv message's
+// place; B_ARGV_ONLY keeps them argv.
+TEST(ApplicationLaunch, ArgumentsThatNameEntriesComeAsRefs)
+{
+	std::string folder = std::string(getenv("HOME")) + "/launch-entries";
+	ASSERT_EQ(system(("mkdir -p '" + folder + "/Sub' && touch '" + folder + "/file'").c_str()), 0);
+	EXPECT_EQ(run_probe(" '" + folder + "/Sub' '" + folder + "/file' /"),
+		"started application/x-vnd.test-launch-probe\n"
+		"refs Sub file .\n"
+		"refs launched\n"
+		"ready\n"
+		"stopped\n");
+	EXPECT_EQ(run_probe(" '" + folder + "/Sub' '" + folder + "/none'"),
+		"started application/x-vnd.test-launch-probe\n"
+		"argv 3 " + folder + "/Sub " + folder + "/none\n"
+		"refs launched\n"
+		"ready\n"
+		"stopped\n");
+	const std::string argv_only = std::string(APP_LAUNCH_PROBE) + "-argv-only";
+	FILE* pipe = popen((argv_only + " '" + folder + "/Sub'").c_str(), "r");
+	std::string out;
+	char buffer[256];
+	while (pipe != nullptr && fgets(buffer, sizeof(buffer), pipe) != nullptr)
+		out += buffer;
+	ASSERT_NE(pipe, nullptr);
+	EXPECT_EQ(pclose(pipe), 0);
+	EXPECT_NE(out.find("argv 2 " + folder + "/Sub\n"), std::string::npos) << out;
+}
+
 TEST(ApplicationLaunch, NoArgvMessageWithoutArguments)
 {
 	EXPECT_EQ(run_probe(""),

@@ -36,8 +36,10 @@ public:
 	void RefsReceived(BMessage* message) override
 	{
 		entry_ref ref;
-		message->FindRef("refs", &ref);
-		printf("refs %s\n", ref.name);
+		printf("refs");
+		for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
+			printf(" %s", ref.name);
+		printf("\n");
 	}
 	void ReadyToRun() override
 	{

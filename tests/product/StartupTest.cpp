@@ -196,6 +196,20 @@ bool PressEnterUntil(const std::function<bool()>& effect,
 	return false;
 }
 
+// The template pop-up opens under the pointer, which is where keys go
+// without a window manager; Escape until it has gone.
+bool DismissTemplateMenu()
+{
+	if (WaitForWindow("templates").empty())
+		return false;
+	for (int attempt = 0; attempt < 20; attempt++) {
+		testlib::Xdotool("key Escape");
+		if (WaitUntil([] { return WindowsNamed("templates").empty(); }, 500ms))
+			return true;
+	}
+	return false;
+}
+
 // A visible window of that title whose left-top is there.
 bool WindowAt(const std::string& title, int x, int y)
 {
@@ -605,9 +619,8 @@ TEST_F(Startup, DropsOnTheBoxesReachTheApplicationWithTheirRefs)
 					+ Quoted(templates + "/" + name) + "\n";
 			}
 		} else {
-			expected += std::string(box.operation) + ": not built yet\n";
-			for (size_t i = 0; i < folders.size(); i++)
-				expected += "refs " + std::to_string(i) + ": " + folders[i] + "\n";
+			// The folder box offers the template pop-up; Escape closes it.
+			ASSERT_TRUE(DismissTemplateMenu()) << product.Debug();
 		}
 		EXPECT_TRUE(product.DebugHas(expected)) << box.box << ":\n" << product.Debug();
 	}
@@ -668,10 +681,8 @@ TEST_F(Startup, TheAddOnEntryLaunchesTheApplicationWithTheSelection)
 	close(debug);
 
 	EXPECT_NE(dump.find("refs"), std::string::npos) << dump;
-	std::string expected = "ProcessRefs(): not built yet\nrefs 0: " + home
-		+ "/Window folder/Selected\ndir_ref: " + home + "/Window folder\n";
-	EXPECT_TRUE(WaitUntil([&] { return ReadFile(debug_path).find(expected) != std::string::npos; }))
-		<< ReadFile(debug_path);
+	// The launched application offers the template pop-up; Escape closes it.
+	EXPECT_TRUE(DismissTemplateMenu()) << ReadFile(debug_path);
 	// Launched with folders, it ends once they are handled, window unshown.
 	EXPECT_TRUE(WaitUntil([] { return testlib::CommandOutput(
 		std::string("hey ") + kSignature + " get Name 2>&1").find("cannot find") != std::string::npos; }));

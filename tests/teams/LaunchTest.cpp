@@ -158,6 +158,38 @@ TEST_P(HandOverTest, AProgramStartedFromAShellForwardsItsArgvAndEnds)
 	}
 }
 
+// Arguments that all name entries are opened, the way a desktop opens
+// folders with an application: refs, relative ones against the folder the
+// launch came from, from a shell and through the roster alike.
+TEST_P(HandOverTest, ArgumentsThatNameEntriesArriveAsRefs)
+{
+	const char* signature = GetParam().signature;
+	team_id running = LaunchPeer(signature);
+	std::string folder = testlib::MakeScratchDir("entries");
+	std::filesystem::create_directories(folder + "/Sub folder");
+	std::filesystem::create_directory_symlink("Sub folder", folder + "/link");
+	{ std::ofstream(folder + "/file"); }
+	Process shell({ ProgramOf(signature), "Sub folder", folder + "/file", "link" }, {}, folder);
+	EXPECT_EQ(shell.Wait(), 0);
+	int first = WaitFor("refs " + folder + "/Sub folder", running);
+	EXPECT_GE(first, 0);
+	EXPECT_GT(WaitFor("refs " + folder + "/file", running), first);
+	// A link is handed on as the link.
+	EXPECT_GT(WaitFor("refs " + folder + "/link", running), first);
+
+	const std::string absolute = folder + "/Sub folder";
+	const char* args[] = { absolute.c_str() };
+	team_id team = -1;
+	EXPECT_EQ(be_roster->Launch(signature, 1, args, &team), B_ALREADY_RUNNING);
+	EXPECT_GE(WaitFor("refs " + absolute, running), first);
+
+	// One argument that names nothing keeps the whole line as argv.
+	Process mixed({ ProgramOf(signature), "Sub folder", "no such entry" }, {}, folder);
+	EXPECT_EQ(mixed.Wait(), 0);
+	EXPECT_GE(WaitFor("argv Sub folder no such entry (cwd " + folder + ")", running), 0);
+	EXPECT_EQ(CountTeams(signature), 1);
+}
+
 TEST_P(HandOverTest, RacingLaunchesEndWithOneTeam)
 {
 	const char* signature = GetParam().signature;

@@ -115,7 +115,7 @@ public:
 			_debugPrintf("libbe: team %d: %s: launch lock not taken\n", int(getpid()), signature);
 		be::ipc::RunningApp instance;
 		if (find_blocking_instance(signature, identity.flags, executable.c_str(), &instance))
-			GiveWay(instance.team, handedOver, &launcher);
+			GiveWay(instance.team, identity.flags, handedOver, &launcher);
 
 		status_t status = team_listen();
 		if (status == B_OK) {
@@ -145,10 +145,10 @@ public:
 	}
 
 private:
-	[[noreturn]] static void GiveWay(team_id team,
+	[[noreturn]] static void GiveWay(team_id team, uint32 flags,
 		const std::vector<std::unique_ptr<BMessage>>& handedOver, be::ipc::UniqueFd* launcher)
 	{
-		std::unique_ptr<BMessage> argv = argv_message(launch_arguments());
+		std::unique_ptr<BMessage> argv = launch_message(launch_arguments(), flags);
 		std::vector<const BMessage*> messages;
 		if (argv)
 			messages.push_back(argv.get());

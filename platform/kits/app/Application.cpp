@@ -62,7 +62,8 @@ BApplication::BApplication(const char* signature, status_t* error)
 }
 
 // The launch messages wait in the queue from the start, in the order
-// B_ARGV_RECEIVED, then what the registry hands over (B_REFS_RECEIVED);
+// B_ARGV_RECEIVED (or B_REFS_RECEIVED for arguments that all name
+// entries), then what the registry hands over (B_REFS_RECEIVED);
 // Run adds B_READY_TO_RUN behind them.
 void BApplication::_Init(const char* signature, status_t* error)
 {
@@ -80,7 +81,7 @@ void BApplication::_Init(const char* signature, status_t* error)
 	claim_launch_channel();
 	if (fInitStatus == B_OK && be_app == this)
 		application_prepare_display();
-	if (std::unique_ptr<BMessage> argv = argv_message(launch_arguments()))
+	if (std::unique_ptr<BMessage> argv = launch_message(launch_arguments(), own_launch_flags()))
 		looper_enqueue(this, argv.release(), kTargetLooper);
 	ApplicationHooks* hooks = sHooks;
 	if (fInitStatus == B_OK && hooks != nullptr) {

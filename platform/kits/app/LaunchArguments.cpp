@@ -1,11 +1,16 @@
 #include "app/LaunchArguments.h"
 
+#include "app/AppLookup.h"
 #include "kernel/ProcFiles.h"
 
 #include <AppDefs.h>
+#include <AppFileInfo.h>
+#include <Entry.h>
+#include <Roster.h>
 
 #include <limits.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 
@@ -39,6 +44,38 @@ std::unique_ptr<BMessage> argv_message(const std::vector<std::string>& arguments
 	if (getcwd(cwd, sizeof(cwd)) != nullptr)
 		message->AddString("cwd", cwd);
 	return message;
+}
+
+std::unique_ptr<BMessage> launch_message(const std::vector<std::string>& arguments,
+	uint32 flags)
+{
+	if (arguments.size() < 2 || (flags & B_ARGV_ONLY) != 0)
+		return argv_message(arguments);
+	auto refs = std::make_unique<BMessage>(B_REFS_RECEIVED);
+	for (size_t i = 1; i < arguments.size(); i++) {
+		// A link is handed on as the link: the application decides whether
+		// it follows it.
+		struct stat st;
+		entry_ref ref;
+		const char* path = arguments[i].c_str();
+		if (arguments[i].empty() || lstat(path, &st) != 0 || get_ref_for_path(path, &ref) != B_OK)
+			return argv_message(arguments);
+		refs->AddRef("refs", &ref);
+	}
+	return refs;
+}
+
+uint32 own_launch_flags()
+{
+	char path[PATH_MAX];
+	const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+	ExecutableIdentity identity;
+	if (length <= 0)
+		return B_MULTIPLE_LAUNCH;
+	path[length] = '\0';
+	if (read_executable_identity(path, &identity) != B_OK)
+		return B_MULTIPLE_LAUNCH;
+	return identity.flags;
 }
 
 std::string executable_name()

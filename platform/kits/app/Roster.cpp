@@ -66,7 +66,7 @@ status_t hand_to_running(const LaunchPlan& plan, team_id* team)
 	be::ipc::RunningApp instance;
 	if (!find_blocking_instance(signature, plan.identity.flags, plan.path.c_str(), &instance))
 		return B_OK;
-	std::unique_ptr<BMessage> argv = argv_message(command_line(plan));
+	std::unique_ptr<BMessage> argv = launch_message(command_line(plan), plan.identity.flags);
 	std::vector<const BMessage*> messages;
 	if (argv)
 		messages.push_back(argv.get());
