@@ -144,7 +144,8 @@ void PoseView::_AddBatch(PoseBatch* batch)
 		fLeftWhileReading.clear();
 		fArrivedWhileReading.clear();
 	}
-	_UpdateScrollBars();
+	if (!batch->poses.empty() || batch->hasListing)
+		_UpdateScrollBars();
 }
 
 void PoseView::_AddPose(std::unique_ptr<Pose> pose)

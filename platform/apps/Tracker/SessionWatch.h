@@ -5,18 +5,34 @@
 #ifndef TRACKER_SESSION_WATCH_H
 #define TRACKER_SESSION_WATCH_H
 
+#include <Messenger.h>
 #include <OS.h>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace tracker {
 
 class SessionWatch {
 public:
-	// Starts watching on a thread of its own; the application gets
-	// B_QUIT_REQUESTED when the registration goes.
-	static void Start();
+	// Watches on a thread of its own; application gets B_QUIT_REQUESTED
+	// when the registration goes. The watch ends with the object.
+	explicit SessionWatch(BMessenger application);
+	~SessionWatch();
+
+	SessionWatch(const SessionWatch&) = delete;
+	SessionWatch& operator=(const SessionWatch&) = delete;
 
 private:
 	static int32 _Run(void* data);
+	// Waits the interval; false once the watch is to end.
+	bool _Wait();
+
+	BMessenger fApplication;
+	thread_id fThread;
+	std::mutex fLock;
+	std::condition_variable fWake;
+	bool fEnding = false;
 };
 
 } // namespace tracker

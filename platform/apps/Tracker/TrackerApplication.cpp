@@ -61,7 +61,13 @@ TrackerApplication::TrackerApplication(bool commandLineChecked)
 	BDirectory(&desktop).GetNodeRef(&desktopNode);
 	(new FolderWindow(desktop, desktopNode, FolderWindow::kDesktopWindow))->RunHidden();
 	if (InitCheck() == B_OK)
-		SessionWatch::Start();
+		fSessionWatch = std::make_unique<SessionWatch>(BMessenger(this));
+}
+
+TrackerApplication::~TrackerApplication()
+{
+	// Before the application goes: the watch may be sending to it.
+	fSessionWatch.reset();
 }
 
 void TrackerApplication::ArgvReceived(int32 argc, char** argv)

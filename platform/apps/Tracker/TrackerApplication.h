@@ -5,8 +5,12 @@
 #ifndef TRACKER_TRACKER_APPLICATION_H
 #define TRACKER_TRACKER_APPLICATION_H
 
+#include "SessionWatch.h"
+
 #include <Application.h>
 #include <Entry.h>
+
+#include <memory>
 
 namespace tracker {
 
@@ -15,6 +19,7 @@ public:
 	// commandLineChecked: whoever started this team has already reported
 	// the command line's bad paths, so the team's own argv stays quiet.
 	explicit TrackerApplication(bool commandLineChecked);
+	virtual ~TrackerApplication();
 
 	virtual void ArgvReceived(int32 argc, char** argv);
 	virtual void RefsReceived(BMessage* message);
@@ -33,6 +38,7 @@ private:
 	void _Forward(BMessage* message, BMessenger window);
 
 	bool fQuietArguments;
+	std::unique_ptr<SessionWatch> fSessionWatch;
 };
 
 } // namespace tracker
