@@ -356,26 +356,30 @@ TEST_F(RefsProcessing, ATemplatesFolderOfFilesOpensThenExplains)
 	EXPECT_EQ(CountLines(outcome.lines, "entry second.txt is not a directory!"), 1);
 }
 
-// The third of five folders is gone, with its parent, when its turn comes:
-// the two before it are shaped, it and the two after it are not.
-TEST_F(RefsProcessing, AFolderThatIsGoneWhenItsTurnComesEndsTheShaping)
+// The third of five folders, a link, leads nowhere by the time its turn
+// comes (it now points at itself): the two before it are shaped, it and
+// the two after it are not.
+TEST_F(RefsProcessing, AFolderThatCannotBeSetUpWhenItsTurnComesEndsTheShaping)
 {
 	FakeTracker tracker;
 	ASSERT_TRUE(tracker.Running());
 	std::vector<std::string> folders;
 	for (int i = 1; i <= 5; i++)
-		folders.push_back(MakeFolder("Parent " + std::to_string(i) + "/Folder"));
+		folders.push_back(MakeFolder("Folder " + std::to_string(i)));
+	const std::string target = folders[2];
+	folders[2] = place + "/Link to 3";
+	fs::create_directory_symlink(target, folders[2]);
 	Outcome outcome = Process(Refs(folders), [&](const SeenMenu& menu) {
-		fs::remove_all(place + "/Parent 3");
+		fs::remove(folders[2]);
+		fs::create_symlink("Link to 3", folders[2]);
 		return ItemIndex(menu, "Look");
 	});
 	ASSERT_EQ(outcome.menus.size(), 1u);
 	EXPECT_TRUE(ShapedAs(folders[0], "Look")) << outcome.debug;
 	EXPECT_TRUE(ShapedAs(folders[1], "Look"));
-	EXPECT_FALSE(fs::exists(folders[2]));
-	EXPECT_FALSE(fs::exists(folders[3] + "/from Look"));
-	EXPECT_FALSE(fs::exists(folders[4] + "/from Look"));
-	EXPECT_EQ(LinesStarting(outcome.lines, "!!!!!!!!!! ").size(), 1u) << outcome.debug;
+	for (const std::string& folder : { target, folders[3], folders[4] })
+		EXPECT_FALSE(fs::exists(folder + "/from Look")) << folder;
+	EXPECT_EQ(LinesStarting(outcome.lines, "!!!!!!!!!! SetTo() : ").size(), 1u) << outcome.debug;
 	EXPECT_EQ(LinesStarting(outcome.lines, "ShapeRef(").size(), 4u);
 }
 
