@@ -438,3 +438,37 @@ TEST_F(ShapeRef, TheWindowIsReopenedAsTheSettingsSay)
 }
 
 } // namespace
+
+namespace {
+
+// Looks that other file managers keep travel with the template like any
+// attribute or entry: Dolphin's view properties (an xattr and a
+// .directory file), GIO's metadata where it is kept as xattrs, and a
+// Windows-style desktop.ini.
+TEST_F(ShapeRef, LooksKeptByOtherFileManagersTravelToo)
+{
+	const std::map<std::string, std::string> foreign = {
+		{ "user.kde.fm.viewproperties#1", "<?xml version=\"1.0\"?><ViewProperties><ViewMode>1</ViewMode></ViewProperties>" },
+		{ "user.xdg.comment", "Holiday pictures" },
+		{ "user.metadata::custom-icon", "file:///usr/share/icons/hicolor/48x48/apps/folder.png" },
+		{ "user.metadata::nautilus-icon-view-sort-by", "name" },
+	};
+	for (const auto& [name, value] : foreign)
+		SetXattr(look, name, value);
+	WriteFile(look + "/.directory", "[Dolphin]\nViewMode=1\nPreviewsShown=true\n");
+	WriteFile(look + "/desktop.ini", "[.ShellClassInfo]\r\nIconResource=folder.ico,0\r\n");
+
+	FakeTracker tracker;
+	ASSERT_TRUE(tracker.Running());
+	Outcome outcome = Shape(folder);
+	ASSERT_EQ(outcome.status, B_OK) << outcome.debug;
+
+	std::map<std::string, std::string> shaped = Xattrs(folder);
+	for (const auto& [name, value] : foreign)
+		EXPECT_EQ(shaped[name], value) << name;
+	EXPECT_EQ(FileData(folder + "/.directory"), "[Dolphin]\nViewMode=1\nPreviewsShown=true\n");
+	EXPECT_EQ(FileData(folder + "/desktop.ini"), "[.ShellClassInfo]\r\nIconResource=folder.ico,0\r\n");
+	EXPECT_EQ(FileData(folder + "/own.txt"), "own");
+}
+
+} // namespace
