@@ -166,6 +166,15 @@ protected:
 		std::string error;
 		if (!StartDisplay(&error))
 			GTEST_FAIL() << error;
+		// Without them the checks below would compare two error messages.
+		for (const char* tool : { "getfattr", "trash-list", "trash-restore", "xwininfo",
+				"xdotool" }) {
+			if (system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0)
+				continue;
+			if (getenv("CI") != nullptr && std::string(getenv("CI")) == "true")
+				GTEST_FAIL() << tool << " is missing (scripts/deps installs it)";
+			GTEST_SKIP() << tool << " is missing (scripts/deps installs it)";
+		}
 		UseNewSettingsFolder("e2e");
 		templates = PrepareProductFolder() + "/Templates";
 		probe.reset(new ProductProbe());
