@@ -1,5 +1,6 @@
 // The transport between teams, tested across real processes
 // (test_ipc_peer, see IpcPeer.cpp for the commands it understands).
+#include "IdleHolders.h"
 #include "PeerProcess.h"
 #include "ScratchHome.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -969,4 +972,43 @@ TEST(TransportTest, DebugLinesAboutMisbehavingPeersAreRateLimited)
 	}
 	EXPECT_NE(peer.ErrorOutput().find("lines about misbehaving peers left out"),
 		std::string::npos) << peer.ErrorOutput();
+}
+
+namespace {
+
+size_t OpenDescriptors(pid_t pid)
+{
+	std::error_code error;
+	auto entries = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+	return size_t(std::distance(entries, std::filesystem::directory_iterator()));
+}
+
+} // namespace
+
+// Idle connections of many teams never fill the team's descriptor table:
+// past its share of descriptors the ones idle longest are shed, and a new
+// sender is served instead of finding the team seemingly dead.
+TEST(TransportTest, IdleConnectionsNeverFillTheDescriptorTable)
+{
+	constexpr rlim_t kDescriptors = 256;
+	struct rlimit saved;
+	ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+	struct rlimit lowered = saved;
+	lowered.rlim_cur = std::min(saved.rlim_cur, kDescriptors);
+	ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+	ServingPeer peer;
+	bool ready = peer.WaitReady();
+	setrlimit(RLIMIT_NOFILE, &saved);
+	ASSERT_TRUE(ready);
+
+	// Five teams of 50 idle connections each: more than the team may open.
+	std::vector<pid_t> holders;
+	int release = HoldIdleConnections(SocketPathOf(peer.Pid()).c_str(), 5, 50, &holders);
+	ASSERT_GE(release, 0) << "the holding teams did not start";
+	EXPECT_EQ(EchoOnNewConnection(peer.Pid(), "still there"), "still there");
+	EXPECT_LE(OpenDescriptors(peer.Pid()), size_t(lowered.rlim_cur) / 2 + 32)
+		<< "descriptors the team holds";
+	close(release);
+	for (pid_t holder : holders)
+		waitpid(holder, nullptr, 0);
 }
