@@ -128,7 +128,8 @@ void PoseView::_AddBatch(PoseBatch* batch)
 	std::stable_partition(batch->poses.begin(), batch->poses.end(),
 		[](const std::unique_ptr<Pose>& pose) { return pose->HasStoredLocation(); });
 	for (std::unique_ptr<Pose>& pose : batch->poses) {
-		if (fLeftWhileReading.count(pose->Node()) == 0 && _PoseFor(pose->Node(), pose->Name()) == nullptr)
+		if (fLeftWhileReading.count({pose->Node(), pose->Name()}) == 0
+			&& _PoseFor(pose->Node(), pose->Name()) == nullptr)
 			_AddPose(std::move(pose));
 	}
 	if (batch->hasListing)
