@@ -760,7 +760,8 @@ bool ReadAnswer(int fd, FrameHeader* header, std::string* payload)
 
 // Asks the team on a connection of its own, made after everything before:
 // its answer means the team's listener has taken in all that came first.
-std::string EchoOnNewConnection(pid_t team, const std::string& text)
+std::string EchoOnNewConnection(pid_t team, const std::string& text,
+	bigtime_t timeout = 5000000)
 {
 	std::unique_ptr<Connection> connection;
 	if (OpenConnection(team, 1000000, &connection) != B_OK)
@@ -768,7 +769,7 @@ std::string EchoOnNewConnection(pid_t team, const std::string& text)
 	std::string request = "echo " + text;
 	Reply reply;
 	status_t status = connection->Request(TeamAddress(team), request.data(), request.size(),
-		1000000, 5000000, &reply);
+		timeout, timeout, &reply);
 	return status == B_OK ? Text(reply.payload) : "(failed " + std::to_string(status) + ")";
 }
 
@@ -1011,4 +1012,32 @@ TEST(TransportTest, IdleConnectionsNeverFillTheDescriptorTable)
 	close(release);
 	for (pid_t holder : holders)
 		waitpid(holder, nullptr, 0);
+}
+
+// Large frames being read share a budget of what they announce; peers that
+// announce large frames and stall hold it only until they are found
+// stalled and closed, and a large frame waiting behind them then passes.
+TEST(TransportTest, StalledLargeFramesAreClosedAndGiveTheirRoomBack)
+{
+	ServingPeer peer;
+	ASSERT_TRUE(peer.WaitReady());
+	std::vector<int> stalled;
+	for (int i = 0; i < 4; i++) {
+		int fd = RawConnect(peer.Pid());
+		ASSERT_GE(fd, 0);
+		BoundWaits(fd, 30);
+		ASSERT_TRUE(SendAll(fd, EncodedFrame(1, "echo ", kMaxPayloadSize)));
+		stalled.push_back(fd);
+	}
+	std::string large(8 << 20, 'l');
+	bigtime_t start = MonotonicMicroseconds();
+	EXPECT_TRUE(EchoOnNewConnection(peer.Pid(), large, 30000000) == large)
+		<< "the large frame behind the stalled ones never got through";
+	bigtime_t waited = Elapsed(start);
+	EXPECT_GE(waited, 5000000) << "it did not wait for the budget";
+	for (int fd : stalled) {
+		EXPECT_TRUE(ClosedWithoutAnswer(fd)) << "a stalled frame's connection stayed open";
+		close(fd);
+	}
+	EXPECT_NE(peer.ErrorOutput().find("stalled; closing"), std::string::npos) << peer.ErrorOutput();
 }
