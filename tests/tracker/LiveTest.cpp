@@ -179,3 +179,26 @@ TEST_F(LiveTrackerTest, ChangesWhileTheFolderIsReadAreAllShownInTheEnd)
 	EXPECT_EQ(shown.count("old 1"), 1u);
 	EXPECT_EQ(shown.count("new 1999"), 1u);
 }
+
+TEST_F(LiveTrackerTest, AWindowNeverShowsAFolderThatTookItsFoldersName)
+{
+	// Asked at once, before any word of the move can have come: the window
+	// names its folder where it is now, and not the new one in its place.
+	std::string folder = MakeFolder("Place");
+	ASSERT_EQ(Open(folder), 2);
+	std::string moved = testlib::ScratchHome() + "/Moved away";
+	ASSERT_EQ(rename(folder.c_str(), moved.c_str()), 0);
+	std::string again = MakeFolder("Place");
+	entry_ref shown;
+	ASSERT_EQ(Ask(B_GET_PROPERTY, {"Path", "Poses"}, 2).FindRef("result", &shown), B_OK);
+	EXPECT_TRUE(shown == RefFor(moved)) << shown.name;
+	EXPECT_FALSE(shown == RefFor(again));
+	// Removed, it names nothing.
+	ASSERT_EQ(rmdir(moved.c_str()), 0);
+	BMessage reply = Ask(B_GET_PROPERTY, {"Path", "Poses"}, 2);
+	EXPECT_FALSE(reply.HasRef("result") && [&] {
+		entry_ref ref;
+		reply.FindRef("result", &ref);
+		return ref == RefFor(again);
+	}());
+}

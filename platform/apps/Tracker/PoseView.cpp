@@ -73,6 +73,20 @@ entry_ref PoseView::RefFor(const Pose& pose) const
 	return entry_ref(fFolderNode.device, fFolderNode.node, pose.Name());
 }
 
+status_t PoseView::CurrentFolderRef(entry_ref* ref) const
+{
+	BEntry entry;
+	node_ref node;
+	status_t status = fFolder.GetEntry(&entry);
+	if (status == B_OK)
+		status = entry.GetNodeRef(&node);
+	if (status == B_OK && node != fFolderNode)
+		status = B_ENTRY_NOT_FOUND;
+	if (status == B_OK)
+		status = entry.GetRef(ref);
+	return status;
+}
+
 void PoseView::AttachedToWindow()
 {
 	BView::AttachedToWindow();

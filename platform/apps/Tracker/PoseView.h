@@ -55,6 +55,8 @@ public:
 	int32 CountPoses() const { return int32(fPoses.size()); }
 	bool IsFilled() const { return fFilled; }
 	entry_ref RefFor(const Pose& pose) const;
+	// Where the folder is now; B_ENTRY_NOT_FOUND once it has been removed.
+	status_t CurrentFolderRef(entry_ref* ref) const;
 
 	// Icons in grid order by name; every place stored.
 	void CleanUp();
