@@ -81,11 +81,14 @@ bool Nookwrangler::QuitRequested()
 }
 
 // A launch with folders is delivered before this, so refs_received tells
-// whether the application was started only to handle them.
+// whether the application was started only to handle them. The quit is
+// asked for behind what waits in the queue rather than done at once: a
+// second launch with folders, handed over while the first one's pop-up
+// was open, waits there and would be lost.
 void Nookwrangler::ReadyToRun()
 {
 	if (refs_received && !show_settings)
-		BApplication::Quit();
+		PostMessage(B_QUIT_REQUESTED);
 	else
 		window->Show();
 }

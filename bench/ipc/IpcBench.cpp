@@ -4,15 +4,15 @@
 // reply, close). Medians, side by side with the baseline. Then the same
 // request while the team holds 1,000 idle connections of other teams: a
 // team's latency must not grow with the connections it merely holds.
+#include "IdleHolders.h"
+
 #include "app/ipc/Connection.h"
 #include "app/ipc/Transport.h"
 
 #include <signal.h>
 #include <stdio.h>
-#include <string.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,45 +124,6 @@ pid_t StartEchoTeam()
 	return started ? child : -1;
 }
 
-// Teams that each hold connections to team and do nothing with them,
-// fewer than a team may hold; they end when the returned pipe closes.
-int HoldIdleConnections(pid_t team, int teams, int each)
-{
-	BString path;
-	int done[2];
-	if (TeamSocketPath(team, &path) != B_OK || pipe(done) != 0)
-		return -1;
-	for (int i = 0; i < teams; i++) {
-		int ready[2];
-		if (pipe(ready) != 0)
-			return -1;
-		if (fork() == 0) {
-			close(done[1]);
-			close(ready[0]);
-			struct sockaddr_un address = {};
-			address.sun_family = AF_UNIX;
-			strncpy(address.sun_path, path.String(), sizeof(address.sun_path) - 1);
-			for (int j = 0; j < each; j++) {
-				int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-				if (connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0)
-					_exit(1);
-			}
-			char byte;
-			if (write(ready[1], "r", 1) != 1 || read(done[0], &byte, 1) < 0)
-				_exit(1);
-			_exit(0);
-		}
-		close(ready[1]);
-		char byte;
-		bool connected = read(ready[0], &byte, 1) == 1;
-		close(ready[0]);
-		if (!connected)
-			return -1;
-	}
-	close(done[0]);
-	return done[1];
-}
-
 double KeptRequest(pid_t team, size_t size)
 {
 	Address target;
@@ -211,15 +172,18 @@ int main()
 
 	// 64 teams of 60 idle connections each (a team may hold 64).
 	double alone = KeptRequest(team, 64);
-	int holders = HoldIdleConnections(team, kHolders, kHeldEach);
+	BString socketPath;
+	std::vector<pid_t> holderTeams;
+	int holders = TeamSocketPath(team, &socketPath) == B_OK
+		? HoldIdleConnections(socketPath.String(), kHolders, kHeldEach, &holderTeams) : -1;
 	if (holders < 0) {
 		fprintf(stderr, "ipc_bench: the idle connections could not be made\n");
 		return 1;
 	}
 	double crowded = KeptRequest(team, 64);
 	close(holders);
-	for (int i = 0; i < kHolders; i++)
-		wait(nullptr);
+	for (pid_t holder : holderTeams)
+		waitpid(holder, nullptr, 0);
 	double ratio = crowded / alone;
 	printf("64-byte request, median microseconds: %.1f alone, %.1f beside %d idle "
 		"connections: %.2fx (target <= 1.5x)%s\n", alone, crowded, kHolders * kHeldEach, ratio,

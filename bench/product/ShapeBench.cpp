@@ -4,8 +4,9 @@
 //     rename into the Trash (target: the product at most 1.2 times it);
 //   the shell way: cp -a template tmp && mv folder/* tmp/ && gio trash
 //     folder && mv tmp folder (which runs out of argument space at 100,000).
-// The Tracker is the tests' fake, which moves a folder into the Trash
-// before it answers, as a plain rename.
+// The Tracker is the platform's, which moves a folder into the Trash (its
+// information file, then a rename) before it answers; the tests' fake,
+// which does the same, stands in where the Tracker is not built.
 #include "Nookwrangler.h"
 #include "ScratchHome.h"
 #include "Xvfb.h"
@@ -149,14 +150,19 @@ int main()
 	std::ofstream(look + "/Shared template") << "template";
 	std::string trash = std::string(getenv("XDG_DATA_HOME")) + "/Trash";
 
-	pid_t tracker = fork();
-	if (tracker == 0) {
+	// The Tracker's command hands over and returns; the fake runs here.
+	pid_t starter = fork();
+	if (starter == 0) {
 		prctl(PR_SET_PDEATHSIG, SIGKILL);
-		execl(FAKE_TRACKER, "Tracker", (char*)NULL);
+		execl(TRACKER, "Tracker", (char*)NULL);
 		_exit(127);
 	}
-	for (int i = 0; i < 500 && BMessenger("application/x-vnd.Be-TRAK").Team() != tracker; i++)
+	if (TRACKER_HANDS_OVER)
+		waitpid(starter, nullptr, 0);
+	for (int i = 0; i < 500 && !BMessenger("application/x-vnd.Be-TRAK").IsValid(); i++)
 		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	const team_id tracker = BMessenger("application/x-vnd.Be-TRAK").Team();
+	printf("the Tracker: %s\n", TRACKER);
 	BenchProduct product;
 	bool gio = system("command -v gio >/dev/null 2>&1") == 0;
 
@@ -223,7 +229,8 @@ int main()
 			printf("               shell way: fails (%s)\n",
 				count >= 100000 ? "argument list too long" : "see its command");
 	}
-	kill(tracker, SIGKILL);
-	waitpid(tracker, nullptr, 0);
+	if (tracker > 0)
+		kill(tracker, SIGKILL);
+	waitpid(starter, nullptr, WNOHANG);
 	return missed == 0 ? 0 : 1;
 }

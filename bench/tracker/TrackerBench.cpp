@@ -360,6 +360,14 @@ void BenchHundredThousand(ScreenReader& screen, double firstFrame)
 		all = Milliseconds(start);
 	}
 	double firstIcons = Median(firstTimes);
+	// The command alone, handing a folder already shown to the Tracker:
+	// what every open pays before a window is made.
+	std::vector<double> handOvers;
+	for (int i = 0; i < 10; i++) {
+		auto start = Clock::now();
+		RunTracker({empty});
+		handOvers.push_back(Milliseconds(start));
+	}
 	usleep(300000);
 	long fullKilobytes = ResidentKilobytes(team);
 
@@ -370,6 +378,8 @@ void BenchHundredThousand(ScreenReader& screen, double firstFrame)
 	}
 	Report("  first icons on screen (median of 5 opens)", firstIcons, "ms", firstFrame, 2.0,
 		"bare first frame");
+	printf("  the command's hand-over alone (a folder already shown): %.2f ms\n",
+		Median(handOvers));
 	printf("  count reached 100,000 after %.0f ms\n", all);
 	double perPose = (fullKilobytes - emptyKilobytes) * 1024.0 / kEntries;
 	printf("  memory per pose: %.0f bytes above the empty window's (%ld KiB -> %ld KiB); target "

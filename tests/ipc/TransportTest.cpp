@@ -1,5 +1,6 @@
 // The transport between teams, tested across real processes
 // (test_ipc_peer, see IpcPeer.cpp for the commands it understands).
+#include "IdleHolders.h"
 #include "PeerProcess.h"
 #include "ScratchHome.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/resource.h>
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -757,7 +760,8 @@ bool ReadAnswer(int fd, FrameHeader* header, std::string* payload)
 
 // Asks the team on a connection of its own, made after everything before:
 // its answer means the team's listener has taken in all that came first.
-std::string EchoOnNewConnection(pid_t team, const std::string& text)
+std::string EchoOnNewConnection(pid_t team, const std::string& text,
+	bigtime_t timeout = 5000000)
 {
 	std::unique_ptr<Connection> connection;
 	if (OpenConnection(team, 1000000, &connection) != B_OK)
@@ -765,7 +769,7 @@ std::string EchoOnNewConnection(pid_t team, const std::string& text)
 	std::string request = "echo " + text;
 	Reply reply;
 	status_t status = connection->Request(TeamAddress(team), request.data(), request.size(),
-		1000000, 5000000, &reply);
+		timeout, timeout, &reply);
 	return status == B_OK ? Text(reply.payload) : "(failed " + std::to_string(status) + ")";
 }
 
@@ -969,4 +973,71 @@ TEST(TransportTest, DebugLinesAboutMisbehavingPeersAreRateLimited)
 	}
 	EXPECT_NE(peer.ErrorOutput().find("lines about misbehaving peers left out"),
 		std::string::npos) << peer.ErrorOutput();
+}
+
+namespace {
+
+size_t OpenDescriptors(pid_t pid)
+{
+	std::error_code error;
+	auto entries = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+	return size_t(std::distance(entries, std::filesystem::directory_iterator()));
+}
+
+} // namespace
+
+// Idle connections of many teams never fill the team's descriptor table:
+// past its share of descriptors the ones idle longest are shed, and a new
+// sender is served instead of finding the team seemingly dead.
+TEST(TransportTest, IdleConnectionsNeverFillTheDescriptorTable)
+{
+	constexpr rlim_t kDescriptors = 256;
+	struct rlimit saved;
+	ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+	struct rlimit lowered = saved;
+	lowered.rlim_cur = std::min(saved.rlim_cur, kDescriptors);
+	ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+	ServingPeer peer;
+	bool ready = peer.WaitReady();
+	setrlimit(RLIMIT_NOFILE, &saved);
+	ASSERT_TRUE(ready);
+
+	// Five teams of 50 idle connections each: more than the team may open.
+	std::vector<pid_t> holders;
+	int release = HoldIdleConnections(SocketPathOf(peer.Pid()).c_str(), 5, 50, &holders);
+	ASSERT_GE(release, 0) << "the holding teams did not start";
+	EXPECT_EQ(EchoOnNewConnection(peer.Pid(), "still there"), "still there");
+	EXPECT_LE(OpenDescriptors(peer.Pid()), size_t(lowered.rlim_cur) / 2 + 32)
+		<< "descriptors the team holds";
+	close(release);
+	for (pid_t holder : holders)
+		waitpid(holder, nullptr, 0);
+}
+
+// Large frames being read share a budget of what they announce; peers that
+// announce large frames and stall hold it only until they are found
+// stalled and closed, and a large frame waiting behind them then passes.
+TEST(TransportTest, StalledLargeFramesAreClosedAndGiveTheirRoomBack)
+{
+	ServingPeer peer;
+	ASSERT_TRUE(peer.WaitReady());
+	std::vector<int> stalled;
+	for (int i = 0; i < 4; i++) {
+		int fd = RawConnect(peer.Pid());
+		ASSERT_GE(fd, 0);
+		BoundWaits(fd, 30);
+		ASSERT_TRUE(SendAll(fd, EncodedFrame(1, "echo ", kMaxPayloadSize)));
+		stalled.push_back(fd);
+	}
+	std::string large(8 << 20, 'l');
+	bigtime_t start = MonotonicMicroseconds();
+	EXPECT_TRUE(EchoOnNewConnection(peer.Pid(), large, 30000000) == large)
+		<< "the large frame behind the stalled ones never got through";
+	bigtime_t waited = Elapsed(start);
+	EXPECT_GE(waited, 5000000) << "it did not wait for the budget";
+	for (int fd : stalled) {
+		EXPECT_TRUE(ClosedWithoutAnswer(fd)) << "a stalled frame's connection stayed open";
+		close(fd);
+	}
+	EXPECT_NE(peer.ErrorOutput().find("stalled; closing"), std::string::npos) << peer.ErrorOutput();
 }

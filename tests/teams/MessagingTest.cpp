@@ -264,6 +264,11 @@ TEST_F(MessagingTest, APeerThatDiesReleasesItsWaitingSenderAtOnce)
 	ASSERT_EQ(kill(team, SIGKILL), 0);
 	ASSERT_EQ(waited.wait_for(std::chrono::seconds(5)), std::future_status::ready);
 	EXPECT_NE(waited.get(), B_OK);
+	// The connection closes while the team is still on its way out: it
+	// counts as gone once it has gone.
+	bigtime_t start = system_time();
+	while (peer.IsValid() && system_time() - start < 5000000)
+		snooze(5000);
 	EXPECT_FALSE(peer.IsValid());
 }
 

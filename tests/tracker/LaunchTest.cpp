@@ -6,6 +6,7 @@
 #include <OS.h>
 
 #include <ScratchHome.h>
+#include <Xvfb.h>
 
 #include <fstream>
 #include <set>
@@ -99,7 +100,28 @@ TEST_F(TrackerTest, WindowThreadsAreNamedAfterTheirFolders)
 	EXPECT_EQ(names.count("w>Docs"), 1u);
 	// "w>" and the name, cut to B_OS_NAME_LENGTH - 1 bytes.
 	EXPECT_EQ(names.count("w>" + longName.substr(0, B_OS_NAME_LENGTH - 3)), 1u);
-	// The windows that are never shown still run (they answer scripting).
+	// The windows that are never shown still run (they answer scripting),
+	// and nothing of them is on screen.
 	EXPECT_EQ(names.count("w>Desktop"), 1u);
 	EXPECT_EQ(names.count("w>Tracker Status"), 1u);
+	for (const char* title : {"Desktop", "Tracker Status"}) {
+		EXPECT_EQ(testlib::CommandOutput(std::string("xdotool search --onlyvisible --name '^")
+			+ title + "$' 2>/dev/null"), "") << title;
+	}
+	EXPECT_NE(testlib::CommandOutput("xdotool search --onlyvisible --name '^Docs$' 2>/dev/null"), "");
+}
+
+TEST_F(TrackerTest, WithoutADisplayTheTrackerStillAnswers)
+{
+	// A Tracker started where no X server can be reached: its windows
+	// exist without showing, and scripting works as ever.
+	std::string display = getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "";
+	unsetenv("DISPLAY");
+	std::string folder = MakeFolder("Headless");
+	std::ofstream(folder + "/entry") << "x";
+	int32 index = Open(folder);
+	setenv("DISPLAY", display.c_str(), 1);
+	ASSERT_EQ(index, 2);
+	EXPECT_TRUE(WaitForPoseCount(2, 1));
+	EXPECT_EQ(ErrorOf(Ask(B_GET_PROPERTY, {"Path", "Poses"}, 1)), B_OK);
 }

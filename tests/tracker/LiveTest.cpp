@@ -148,3 +148,57 @@ TEST_F(LiveTrackerTest, AFolderTrashedOrRemovedClosesItsWindow)
 	EXPECT_EQ(WindowShowing(RefFor(again)), -1);
 	EXPECT_EQ(Open(again), 3);
 }
+
+TEST_F(LiveTrackerTest, ChangesWhileTheFolderIsReadAreAllShownInTheEnd)
+{
+	// Entries go and come while the window reads the folder and before its
+	// watch begins: the window ends up showing the folder as it is.
+	std::string folder = MakeFolder("Busy");
+	const int kEntries = 20000;
+	for (int i = 0; i < kEntries; i++) {
+		int fd = open((folder + "/old " + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+		ASSERT_GE(fd, 0);
+		close(fd);
+	}
+	EXPECT_EQ(RunTracker({folder}).status, 0);
+	for (int i = 0; i < kEntries; i += 4)
+		ASSERT_EQ(unlink((folder + "/old " + std::to_string(i)).c_str()), 0);
+	for (int i = 0; i < 2000; i++) {
+		int fd = open((folder + "/new " + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+		ASSERT_GE(fd, 0);
+		close(fd);
+	}
+	int32 expected = BDirectory(folder.c_str()).CountEntries();
+	ASSERT_EQ(expected, kEntries - kEntries / 4 + 2000);
+	ASSERT_TRUE(Eventually([&] { return WindowShowing(RefFor(folder)) == 2; }));
+	EXPECT_TRUE(Eventually([&] { return PoseCount(2) == expected; },
+		std::chrono::milliseconds(30000))) << PoseCount(2) << " of " << expected;
+	std::set<std::string> shown = Shown(2);
+	EXPECT_EQ(int32(shown.size()), expected);
+	EXPECT_EQ(shown.count("old 0"), 0u);
+	EXPECT_EQ(shown.count("old 1"), 1u);
+	EXPECT_EQ(shown.count("new 1999"), 1u);
+}
+
+TEST_F(LiveTrackerTest, AWindowNeverShowsAFolderThatTookItsFoldersName)
+{
+	// Asked at once, before any word of the move can have come: the window
+	// names its folder where it is now, and not the new one in its place.
+	std::string folder = MakeFolder("Place");
+	ASSERT_EQ(Open(folder), 2);
+	std::string moved = testlib::ScratchHome() + "/Moved away";
+	ASSERT_EQ(rename(folder.c_str(), moved.c_str()), 0);
+	std::string again = MakeFolder("Place");
+	entry_ref shown;
+	ASSERT_EQ(Ask(B_GET_PROPERTY, {"Path", "Poses"}, 2).FindRef("result", &shown), B_OK);
+	EXPECT_TRUE(shown == RefFor(moved)) << shown.name;
+	EXPECT_FALSE(shown == RefFor(again));
+	// Removed, it names nothing.
+	ASSERT_EQ(rmdir(moved.c_str()), 0);
+	BMessage reply = Ask(B_GET_PROPERTY, {"Path", "Poses"}, 2);
+	EXPECT_FALSE(reply.HasRef("result") && [&] {
+		entry_ref ref;
+		reply.FindRef("result", &ref);
+		return ref == RefFor(again);
+	}());
+}

@@ -175,6 +175,23 @@ TEST_F(TrackerTest, EntriesBySpecifierAndTheSelection)
 	}
 	std::sort(names.begin(), names.end());
 	EXPECT_EQ(names, (std::vector<std::string>{"one", "three", "two"}));
+	// The reverse index counts from the last.
+	BMessage last(B_GET_PROPERTY);
+	BMessage reverse(B_REVERSE_INDEX_SPECIFIER);
+	reverse.AddString("property", "Entry");
+	reverse.AddInt32("index", 0);
+	last.AddSpecifier(&reverse);
+	last.AddSpecifier("Poses");
+	last.AddSpecifier("Window", 2);
+	BMessage lastReply = Send(last);
+	BMessage third(B_GET_PROPERTY);
+	third.AddSpecifier("Entry", 2);
+	third.AddSpecifier("Poses");
+	third.AddSpecifier("Window", 2);
+	entry_ref viaReverse, viaIndex;
+	ASSERT_EQ(lastReply.FindRef("result", &viaReverse), B_OK);
+	ASSERT_EQ(Send(third).FindRef("result", &viaIndex), B_OK);
+	EXPECT_TRUE(viaReverse == viaIndex);
 	BMessage past(B_GET_PROPERTY);
 	past.AddSpecifier("Entry", 3);
 	past.AddSpecifier("Poses");

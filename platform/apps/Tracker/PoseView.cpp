@@ -73,6 +73,20 @@ entry_ref PoseView::RefFor(const Pose& pose) const
 	return entry_ref(fFolderNode.device, fFolderNode.node, pose.Name());
 }
 
+status_t PoseView::CurrentFolderRef(entry_ref* ref) const
+{
+	BEntry entry;
+	node_ref node;
+	status_t status = fFolder.GetEntry(&entry);
+	if (status == B_OK)
+		status = entry.GetNodeRef(&node);
+	if (status == B_OK && node != fFolderNode)
+		status = B_ENTRY_NOT_FOUND;
+	if (status == B_OK)
+		status = entry.GetRef(ref);
+	return status;
+}
+
 void PoseView::AttachedToWindow()
 {
 	BView::AttachedToWindow();
@@ -128,7 +142,8 @@ void PoseView::_AddBatch(PoseBatch* batch)
 	std::stable_partition(batch->poses.begin(), batch->poses.end(),
 		[](const std::unique_ptr<Pose>& pose) { return pose->HasStoredLocation(); });
 	for (std::unique_ptr<Pose>& pose : batch->poses) {
-		if (fLeftWhileReading.count(pose->Node()) == 0 && _PoseFor(pose->Node(), pose->Name()) == nullptr)
+		if (fLeftWhileReading.count({pose->Node(), pose->Name()}) == 0
+			&& _PoseFor(pose->Node(), pose->Name()) == nullptr)
 			_AddPose(std::move(pose));
 	}
 	if (batch->hasListing)

@@ -14,18 +14,34 @@
 #include <View.h>
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace tracker {
 
-struct NodeRefHash {
-	size_t operator()(const node_ref& node) const
+// An entry as the folder names it: a node under a name. The node alone
+// will not do while entries come and go, since a new entry may get the
+// inode of one just removed.
+struct EntryKey {
+	node_ref node;
+	std::string name;
+
+	bool operator==(const EntryKey& other) const
 	{
-		return std::hash<ino_t>()(node.node) * 31 + std::hash<dev_t>()(node.device);
+		return node == other.node && name == other.name;
 	}
 };
+
+struct EntryKeyHash {
+	size_t operator()(const EntryKey& key) const
+	{
+		return std::hash<ino_t>()(key.node.node) * 31 + std::hash<std::string>()(key.name);
+	}
+};
+
+using EntrySet = std::unordered_set<EntryKey, EntryKeyHash>;
 
 class PoseView : public BView {
 public:
@@ -39,6 +55,8 @@ public:
 	int32 CountPoses() const { return int32(fPoses.size()); }
 	bool IsFilled() const { return fFilled; }
 	entry_ref RefFor(const Pose& pose) const;
+	// Where the folder is now; B_ENTRY_NOT_FOUND once it has been removed.
+	status_t CurrentFolderRef(entry_ref* ref) const;
 
 	// Icons in grid order by name; every place stored.
 	void CleanUp();
@@ -100,10 +118,10 @@ private:
 	std::unordered_multimap<ino_t, Pose*> fByNode;
 	// Entries that left while the folder was being read: a batch read
 	// before they left must not bring them back.
-	std::unordered_set<node_ref, NodeRefHash> fLeftWhileReading;
+	EntrySet fLeftWhileReading;
 	// Entries the monitor brought while the folder was being read: newer
 	// than any listing the reader makes.
-	std::unordered_set<node_ref, NodeRefHash> fArrivedWhileReading;
+	EntrySet fArrivedWhileReading;
 	std::unique_ptr<FolderReader> fReader;
 	bool fFilled = false;
 	bool fSettled = false;  // watched, and set right after the reading

@@ -48,15 +48,16 @@ bool is_in_trash(const entry_ref& folder)
 // meanwhile stays.
 void PoseView::_Reconcile(const std::vector<std::pair<node_ref, std::string>>& listing)
 {
-	std::unordered_set<node_ref, NodeRefHash> present;
+	EntrySet present;
 	for (const auto& [node, name] : listing) {
-		present.insert(node);
-		if (_PoseFor(node, name.c_str()) == nullptr && fLeftWhileReading.count(node) == 0)
+		present.insert({node, name});
+		if (_PoseFor(node, name.c_str()) == nullptr && fLeftWhileReading.count({node, name}) == 0)
 			_EntryArrived(name.c_str());
 	}
 	std::vector<Pose*> stale;
 	for (const std::unique_ptr<Pose>& pose : fPoses) {
-		if (present.count(pose->Node()) == 0 && fArrivedWhileReading.count(pose->Node()) == 0)
+		EntryKey key{pose->Node(), pose->Name()};
+		if (present.count(key) == 0 && fArrivedWhileReading.count(key) == 0)
 			stale.push_back(pose.get());
 	}
 	for (Pose* pose : stale)
@@ -130,9 +131,9 @@ void PoseView::_EntryArrived(const char* name)
 	std::unique_ptr<Pose> pose = FolderReader::MakePose(entry, fLayout.IconSize());
 	if (!pose || _PoseFor(pose->Node(), pose->Name()) != nullptr)
 		return;
-	fLeftWhileReading.erase(pose->Node());
+	fLeftWhileReading.erase({pose->Node(), pose->Name()});
 	if (!fSettled)
-		fArrivedWhileReading.insert(pose->Node());
+		fArrivedWhileReading.insert({pose->Node(), pose->Name()});
 	watch_node(&pose->Node(), B_WATCH_ATTR, this);
 	_AddPose(std::move(pose));
 	_UpdateScrollBars();
@@ -140,9 +141,10 @@ void PoseView::_EntryArrived(const char* name)
 
 void PoseView::_EntryLeft(const node_ref& node, const char* name)
 {
-	if (!fSettled)
-		fLeftWhileReading.insert(node);
-	if (Pose* pose = _PoseFor(node, name))
+	Pose* pose = _PoseFor(node, name);
+	if (!fSettled && (name != nullptr || pose != nullptr))
+		fLeftWhileReading.insert({node, name != nullptr ? name : pose->Name()});
+	if (pose != nullptr)
 		_RemovePose(pose);
 }
 

@@ -99,9 +99,15 @@ bool PoseView::_AnswerScripting(BMessage* message)
 			refuse(message, B_BAD_SCRIPT_SYNTAX, "Path can only be got");
 			return true;
 		}
+		// Where the folder is now, asked of the open folder itself: the
+		// monitor's word of a move may still be on its way, and another
+		// folder may already stand under the old name.
 		BMessage reply(B_REPLY);
-		reply.AddRef("result", &fFolderRef);
-		answer(message, &reply, B_OK);
+		entry_ref now;
+		status_t status = CurrentFolderRef(&now);
+		if (status == B_OK)
+			reply.AddRef("result", &now);
+		answer(message, &reply, status);
 	} else if (strcmp(property, "Entry") == 0) {
 		_AnswerEntry(message, specifier, form);
 	} else {

@@ -26,17 +26,6 @@ void WindowList::Remove(BWindow* window)
 		[window](const Item& item) { return item.window == window; }), fItems.end());
 }
 
-void WindowList::SetFolder(BWindow* window, const node_ref& folder)
-{
-	std::lock_guard<std::mutex> lock(fLock);
-	for (Item& item : fItems) {
-		if (item.window == window) {
-			item.folder = folder;
-			item.hasFolder = true;
-		}
-	}
-}
-
 void WindowList::SetTitle(BWindow* window, const char* title)
 {
 	std::lock_guard<std::mutex> lock(fLock);

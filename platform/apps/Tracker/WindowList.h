@@ -28,7 +28,6 @@ public:
 	// folder when a folder window is asked for.
 	void Add(BWindow* window, const node_ref* folder);
 	void Remove(BWindow* window);
-	void SetFolder(BWindow* window, const node_ref& folder);
 	void SetTitle(BWindow* window, const char* title);
 
 	int32 Count();

@@ -1,9 +1,14 @@
 // The team's node monitor: one inotify descriptor, one thread that reads it
 // and turns its events into B_NODE_MONITOR messages.
 //
-// Each watched node has one inotify watch, shared by every target that
-// watches it (the flags of all its listeners decide the watch's mask); it
-// ends when the last listener goes. What inotify leaves out is filled in:
+// Each watched node has one watch, shared by every target that watches it
+// (the flags of all its listeners decide what it looks for); it ends when
+// the last listener goes. A folder, or a node watched for its name, has an
+// inotify watch of its own; an entry watched only for its stat or
+// attributes is watched through its folder's, which names the entry in
+// its IN_ATTRIB and IN_MODIFY events (the system's watches are few: a
+// folder of 100,000 watched icons costs one). What inotify leaves out is
+// filled in:
 //
 // - Nodes. inotify names entries, BeOS names nodes: a folder watched for
 //   its entries keeps a listing (name to inode), so that a removed or
@@ -32,8 +37,15 @@
 // - Mounts. B_WATCH_MOUNT watches /proc/self/mountinfo (POLLPRI) and
 //   compares the mount table before and after.
 //
+// A node is found from its node_ref through the team's table of folders
+// (every folder a ref or a BDirectory was made for), the listings of the
+// watched folders, the team's open descriptors and, for a folder, a walk
+// of its volume.
+//
 // Messages are built with the monitor's lock held and sent after it is
-// let go; a target whose looper is gone loses its watches.
+// let go, waiting while a local target's queue is full (nothing is
+// dropped; the kernel's queue may overflow meanwhile, see above); a target
+// whose looper is gone loses its watches.
 #ifndef STORAGE_NODE_MONITOR_ENGINE_H
 #define STORAGE_NODE_MONITOR_ENGINE_H
 
