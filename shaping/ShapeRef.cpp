@@ -7,6 +7,8 @@
 // every moment in one of the two folders, whenever the work is cut short.
 #include "Nookwrangler.h"
 
+#include "ShapingProgress.h"
+
 #include <Node.h>
 #include <OS.h>
 #include <Path.h>
@@ -58,6 +60,8 @@ status_t Nookwrangler::ShapeRef(entry_ref* ref, const char* template_name)
 	const BString original_name(ref->name);
 	BPath original_path;
 	original_entry.GetPath(&original_path);
+	// Long work shows its progress; the steps are the same either way.
+	ShapingProgress progress(original_path.Path());
 	const BString original_path_string = QuotedPath(original_path.Path());
 	BPath original_parent_path;
 	original_path.GetParent(&original_parent_path);
@@ -129,6 +133,8 @@ status_t Nookwrangler::ShapeRef(entry_ref* ref, const char* template_name)
 	BEntry original_content_entry;
 	while (original_dir.GetNextEntry(&original_content_entry, false) == B_OK) {
 		status = original_content_entry.MoveTo(&new_directory, NULL, !do_clobber);
+		if (status == B_OK)
+			progress.EntryMoved();
 		if (status == B_OK || (status == B_FILE_EXISTS && do_clobber))
 			continue;
 		ErrorMessage("original_content_entry.MoveTo() ", status);

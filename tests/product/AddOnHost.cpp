@@ -1,20 +1,28 @@
 // A Tracker's side of an add-on, alone: loads the image, finds its
 // process_refs and calls it with a folder and a selection, as the
 // Tracker's Add-ons menu does.
-//   addon_host <add-on> <window folder> [selected entry ...]
+//   addon_host [-w] <add-on> <window folder> [selected entry ...]
+// With -w it stays until it is killed once the call has returned, for
+// timings that end on what the add-on brings up.
 #include <Entry.h>
 #include <Message.h>
 #include <image.h>
 
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 typedef void (*process_refs_t)(entry_ref directory, BMessage* refs, void* reserved);
 
 int main(int argc, char** argv)
 {
+	const bool stay = argc > 1 && strcmp(argv[1], "-w") == 0;
+	if (stay) {
+		argv++;
+		argc--;
+	}
 	if (argc < 3) {
-		fprintf(stderr, "usage: addon_host <add-on> <window folder> [selected entry ...]\n");
+		fprintf(stderr, "usage: addon_host [-w] <add-on> <window folder> [selected entry ...]\n");
 		return 2;
 	}
 	image_id image = load_add_on(argv[1]);
@@ -40,5 +48,7 @@ int main(int argc, char** argv)
 	}
 	reinterpret_cast<process_refs_t>(entry)(directory, &refs, NULL);
 	unload_add_on(image);
+	while (stay)
+		pause();
 	return 0;
 }

@@ -1,0 +1,200 @@
+// From the add-on's call to the template pop-up drawn at the pointer, the
+// way the Tracker's Add-ons menu calls it (a host loads the image from the
+// add-ons folder and calls process_refs with a folder): once with the
+// application not running (it is launched), once with it running (the
+// message is handed to it). Beside the floor of the display stack, the
+// bare Xlib + cairo + FreeType window from exec to its first frame.
+// Targets: at most 2x the floor when not running, 1x when running.
+#include "FirstFrame.h"
+#include "ScratchHome.h"
+#include "Xvfb.h"
+
+#include <FindDirectory.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <Path.h>
+
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char* const kSignature = "application/x-vnd.quorvex-nookwrangler";
+const int kPointerX = 300;
+const int kPointerY = 250;
+
+void PrepareSettings(const std::string& settings_folder)
+{
+	std::string product = settings_folder + "/Quorvex/Nookwrangler";
+	std::filesystem::create_directories(product + "/Templates/Plain");
+	std::filesystem::create_directories(product + "/Templates/Photos");
+	BMessage settings('sett');
+	settings.AddPoint("winloc", BPoint(600, 400));
+	settings.AddBool("do_move", true);
+	settings.AddInt8("do_open", 3);
+	settings.AddBool("do_clobber", false);
+	settings.AddBool("do_keep_position", true);
+	settings.AddBool("do_clean_up", false);
+	std::string flat(size_t(settings.FlattenedSize()), '\0');
+	settings.Flatten(flat.data(), ssize_t(flat.size()));
+	std::ofstream(product + "/settings", std::ios::binary) << flat;
+}
+
+uint32_t Rgb(rgb_color color)
+{
+	return (uint32_t(color.red) << 16) | (uint32_t(color.green) << 8) | color.blue;
+}
+
+void EndApplication()
+{
+	for (int i = 0; i < 500; i++) {
+		team_id team = BMessenger(kSignature).Team();
+		if (team <= 0)
+			return;
+		kill(team, SIGKILL);
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	}
+}
+
+// Escape until the pop-up has gone; the application stays.
+void DismissMenu()
+{
+	for (int i = 0; i < 50; i++) {
+		std::string found = testlib::CommandOutput(
+			"xdotool search --onlyvisible --name '^templates$' 2>/dev/null");
+		if (found.empty())
+			return;
+		testlib::Xdotool("mousemove " + std::to_string(kPointerX) + " "
+			+ std::to_string(kPointerY) + " key Escape");
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+}
+
+// Milliseconds from exec to exit of a program.
+double TimeToExit(const std::vector<std::string>& arguments)
+{
+	const auto start = std::chrono::steady_clock::now();
+	pid_t child = fork();
+	if (child == 0) {
+		std::vector<char*> argv;
+		for (const std::string& argument : arguments)
+			argv.push_back(const_cast<char*>(argument.c_str()));
+		argv.push_back(nullptr);
+		execv(argv[0], argv.data());
+		_exit(127);
+	}
+	waitpid(child, nullptr, 0);
+	return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+		.count();
+}
+
+double Median(std::vector<double> times)
+{
+	if (times.empty())
+		return -1;
+	std::sort(times.begin(), times.end());
+	return times[times.size() / 2];
+}
+
+} // namespace
+
+int main()
+{
+	std::string error;
+	if (!testlib::StartXvfb(&error)) {
+		fprintf(stderr, "%s\n", error.c_str());
+		return 1;
+	}
+	std::string settings_folder = testlib::MakeScratchDir("settings");
+	PrepareSettings(settings_folder);
+	setenv("XDG_CONFIG_HOME", settings_folder.c_str(), 1);
+	const std::string folder = testlib::MakeScratchDir("window folder");
+	BPath addons;
+	find_directory(B_BEOS_ADDONS_DIRECTORY, &addons);
+	const std::string addon = std::string(addons.Path()) + "/Tracker/Nookwrangler";
+
+	// The heading's row right of its label: the menu's own background.
+	bench::FirstFrameProbe popup;
+	popup.argv = { ADDON_HOST, "-w", addon, folder };
+	popup.title = "templates";
+	popup.x = 105;
+	popup.y = 5;
+	popup.color = Rgb(ui_color(B_MENU_BACKGROUND_COLOR));
+
+	constexpr int kRuns = 15;
+	bench::FirstFrameProbe floor = bench::RedRectangleProbe(CAIRO_WINDOW, "first-frame cairo");
+	const double floor_ms = bench::MedianTimeToFirstFrame(floor, kRuns);
+
+	// What the host costs before it calls anything: its exec, libbe and the
+	// image loaded as an add-on (a folder that does not exist stops it
+	// there). The handed-over case cannot come in under this plus a window.
+	std::vector<double> host_times;
+	for (int i = 0; i < kRuns; i++)
+		host_times.push_back(TimeToExit({ ADDON_HOST, addon, "/nonexistent folder" }));
+
+	std::vector<double> launched, handed;
+	for (int i = 0; i < kRuns; i++) {
+		EndApplication();
+		testlib::Xdotool("mousemove " + std::to_string(kPointerX) + " "
+			+ std::to_string(kPointerY));
+		const double ms = bench::TimeToFirstFrame(popup);
+		if (ms >= 0)
+			launched.push_back(ms);
+	}
+	EndApplication();
+
+	// The application runs with its window (at 600,400, away from the
+	// pointer); each call's pop-up is dismissed before the next.
+	pid_t running = fork();
+	if (running == 0) {
+		execl(testlib::BuiltProgram("Nookwrangler").c_str(), "Nookwrangler", (char*)NULL);
+		_exit(127);
+	}
+	for (int i = 0; i < 500 && !BMessenger(kSignature).IsValid(); i++)
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	for (int i = 0; i < kRuns; i++) {
+		testlib::Xdotool("mousemove " + std::to_string(kPointerX) + " "
+			+ std::to_string(kPointerY));
+		const double ms = bench::TimeToFirstFrame(popup);
+		if (ms >= 0)
+			handed.push_back(ms);
+		DismissMenu();
+	}
+	kill(running, SIGKILL);
+	waitpid(running, nullptr, 0);
+	EndApplication();
+
+	const double launched_ms = Median(launched);
+	const double handed_ms = Median(handed);
+	printf("add-on call to the template pop-up drawn, median of %d runs\n", kRuns);
+	printf("  floor, Xlib + cairo + FreeType window, exec to first frame: %.2f ms\n", floor_ms);
+	printf("  floor, the host's exec with the image loaded, to its exit: %.2f ms\n",
+		Median(host_times));
+	bool missed = false;
+	auto report = [&](const char* what, double ms, double target) {
+		if (ms < 0 || floor_ms <= 0) {
+			printf("  %s: did not appear MISSED\n", what);
+			missed = true;
+			return;
+		}
+		const double ratio = ms / floor_ms;
+		printf("  %s: %.2f ms (%.2fx the floor, target %.0fx)%s\n", what, ms, ratio, target,
+			ratio > target ? " MISSED" : "");
+		missed = missed || ratio > target;
+	};
+	report("application not running (launched)", launched_ms, 2);
+	report("application running (handed over)", handed_ms, 1);
+	return 0;
+}
