@@ -5,6 +5,7 @@
 #include "TrackerDefs.h"
 #include "WindowList.h"
 
+#include <InterfaceDefs.h>
 #include <Message.h>
 #include <Screen.h>
 #include <ScrollView.h>
@@ -38,6 +39,11 @@ FolderWindow::FolderWindow(const entry_ref& folder, const node_ref& node, Role r
 	AddChild(new BScrollView("PoseScroll", fPoseView, B_FOLLOW_ALL_SIDES, 0, true, true,
 		B_NO_BORDER));
 	SetSizeLimits(120, 1e6, 90, 1e6);
+	AddShortcut('a', B_COMMAND_KEY, new BMessage(kSelectAll), fPoseView);
+	AddShortcut('o', B_COMMAND_KEY, new BMessage(kOpenSelection), fPoseView);
+	AddShortcut('n', B_COMMAND_KEY, new BMessage(kNewFolder), fPoseView);
+	AddShortcut('t', B_COMMAND_KEY, new BMessage(kMoveToTrash), fPoseView);
+	AddShortcut(B_UP_ARROW, B_COMMAND_KEY, new BMessage(kOpenParent), fPoseView);
 }
 
 // The stored frame, or a place of its own for a folder that has none: each

@@ -6,7 +6,6 @@
 #include <Application.h>
 #include <Bitmap.h>
 #include <NodeMonitor.h>
-#include <Roster.h>
 #include <ScrollBar.h>
 #include <Window.h>
 
@@ -94,6 +93,7 @@ void PoseView::AttachedToWindow()
 	GetFontHeight(&height);
 	fAscent = height.ascent;
 	fLayout.SetViewWidth(Bounds().Width());
+	MakeFocus(true);
 	if (!fReader)
 		fReader = std::make_unique<FolderReader>(fFolderRef, BMessenger(this), fLayout.IconSize());
 }
@@ -126,7 +126,7 @@ void PoseView::MessageReceived(BMessage* message)
 			return;
 		}
 		default:
-			if (_AnswerScripting(message))
+			if (_HandleCommand(message) || _AnswerScripting(message))
 				return;
 			BView::MessageReceived(message);
 	}
@@ -217,6 +217,8 @@ void PoseView::Draw(BRect updateRect)
 		if (fLayout.PoseFrame(pose->Location()).Intersects(updateRect))
 			_DrawPose(*pose, updateRect);
 	}
+	if (fBanding)
+		_DrawRubberBand();
 }
 
 void PoseView::_DrawPose(const Pose& pose, BRect updateRect)
@@ -316,22 +318,31 @@ void PoseView::_Select(Pose* pose, bool extend)
 
 void PoseView::MouseDown(BPoint where)
 {
-	int32 clicks = 1, modifiers = 0;
+	MakeFocus(true);
+	int32 clicks = 1, modifiers = 0, buttons = B_PRIMARY_MOUSE_BUTTON;
 	if (BMessage* current = Window()->CurrentMessage()) {
 		current->FindInt32("clicks", &clicks);
 		current->FindInt32("modifiers", &modifiers);
+		current->FindInt32("buttons", &buttons);
 	}
+	bool extend = (modifiers & B_SHIFT_KEY) != 0;
 	Pose* pose = _PoseAt(where);
+	if ((buttons & B_SECONDARY_MOUSE_BUTTON) != 0) {
+		if (pose != nullptr && !pose->IsSelected())
+			_SelectOnly(pose);
+		_ShowContextMenu(pose, where);
+		return;
+	}
 	if (pose == nullptr) {
-		_Select(nullptr, false);
+		_TrackRubberBand(where);
 		return;
 	}
 	if (clicks >= 2) {
 		_Open(*pose);
 		return;
 	}
-	if (!pose->IsSelected() || (modifiers & B_SHIFT_KEY) != 0)
-		_Select(pose, (modifiers & B_SHIFT_KEY) != 0);
+	if (!pose->IsSelected() || extend)
+		_Select(pose, extend);
 	fTracking = pose->IsSelected();
 	fMoved = false;
 	fLastWhere = where;
@@ -340,6 +351,10 @@ void PoseView::MouseDown(BPoint where)
 
 void PoseView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
+	if (fBanding) {
+		_MoveRubberBand(where);
+		return;
+	}
 	if (!fTracking || where == fLastWhere)
 		return;
 	_MovePoses(where - fLastWhere);
@@ -349,9 +364,22 @@ void PoseView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMess
 
 void PoseView::MouseUp(BPoint where)
 {
+	if (fBanding) {
+		_EndRubberBand();
+		return;
+	}
 	if (fTracking && where != fLastWhere) {
 		_MovePoses(where - fLastWhere);
 		fMoved = true;
+	}
+	// A click on one of several selected icons that moved nothing
+	// selects that one alone.
+	int32 modifiers = 0;
+	if (BMessage* current = Window()->CurrentMessage())
+		current->FindInt32("modifiers", &modifiers);
+	if (fTracking && !fMoved && (modifiers & B_SHIFT_KEY) == 0) {
+		if (Pose* pose = _PoseAt(where))
+			_Select(pose, false);
 	}
 	if (fTracking && fMoved) {
 		for (const std::unique_ptr<Pose>& pose : fPoses) {
@@ -421,7 +449,7 @@ void PoseView::_Open(const Pose& pose)
 		be_app->PostMessage(&open);
 		return;
 	}
-	be_roster->Launch(&ref);
+	_OpenFile(ref);
 }
 
 } // namespace tracker

@@ -68,7 +68,16 @@ public:
 	virtual void MouseDown(BPoint where);
 	virtual void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage);
 	virtual void MouseUp(BPoint where);
+	virtual void KeyDown(const char* bytes, int32 numBytes);
 	virtual void MessageReceived(BMessage* message);
+
+	// The user's commands (PoseViewCommands.cpp).
+	void SelectAll();
+	void OpenSelection();
+	void OpenParent();
+	// "New Folder", or the first free "New Folder N"; the new one selected.
+	status_t NewFolder();
+	status_t TrashSelection();
 
 	// Scripting: "Path", "Entry" and "Selection" (PoseViewScripting.cpp).
 	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
@@ -88,6 +97,20 @@ private:
 	void _MovePoses(BPoint by);
 	void _StoreLocation(const Pose& pose);
 	void _Open(const Pose& pose);
+
+	// Selecting by hand (PoseViewCommands.cpp).
+	bool _HandleCommand(BMessage* message);
+	void _SelectOnly(Pose* pose);
+	void _SelectNext(char arrow);
+	void _SelectByTyping(const char* bytes);
+	void _TrackRubberBand(BPoint where);
+	void _MoveRubberBand(BPoint where);
+	void _EndRubberBand();
+	BRect _RubberBand() const;
+	void _DrawRubberBand();
+	void _ShowContextMenu(Pose* pose, BPoint where);
+	void _ScrollToPose(const Pose& pose);
+	void _OpenFile(const entry_ref& ref);
 
 	// Following the folder (PoseViewMonitoring.cpp).
 	void _Reconcile(const std::vector<std::pair<node_ref, std::string>>& listing);
@@ -131,6 +154,15 @@ private:
 	bool fTracking = false;
 	bool fMoved = false;
 	BPoint fLastWhere;
+	// The rubber band while it is dragged: from fBandStart to fBandEnd,
+	// what was selected before it (for Shift) in fBandBefore.
+	bool fBanding = false;
+	BPoint fBandStart;
+	BPoint fBandEnd;
+	std::unordered_set<Pose*> fBandBefore;
+	// What was typed to select by name, and when the last letter came.
+	std::string fTyped;
+	bigtime_t fLastTyped = 0;
 	float fAscent = 10;
 };
 

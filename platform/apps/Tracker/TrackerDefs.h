@@ -24,6 +24,13 @@ inline constexpr uint32 kFolderRenamed = 'Tren';
 // To a folder window: come to the front (its folder was asked for again).
 inline constexpr uint32 kBringToFront = 'Tfrn';
 
+// The user's commands on a folder window's icons (menus, shortcuts, keys).
+inline constexpr uint32 kSelectAll = 'Tsla';
+inline constexpr uint32 kOpenSelection = 'Tops';
+inline constexpr uint32 kOpenParent = 'Topp';
+inline constexpr uint32 kNewFolder = 'Tnfo';
+inline constexpr uint32 kMoveToTrash = 'Tmtt';
+
 } // namespace tracker
 
 #endif

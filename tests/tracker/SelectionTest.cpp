@@ -1,0 +1,257 @@
+// What a person does in a folder window with the mouse and the keys:
+// clicks, Shift+clicks, the rubber band, arrows, typed names, and the
+// commands that open, make and trash entries.
+#include "ScreenChecks.h"
+#include "TrackerFixture.h"
+
+#include <FindDirectory.h>
+#include <Path.h>
+
+#include <ScratchHome.h>
+#include <Xvfb.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+using namespace tracker_test;
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+	struct stat st;
+	return lstat(path.c_str(), &st) == 0;
+}
+
+std::string Pointer(BPoint where)
+{
+	return "mousemove " + std::to_string(int(where.x)) + " " + std::to_string(int(where.y));
+}
+
+std::string FileText(const std::string& path)
+{
+	std::ifstream file(path);
+	std::stringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+} // namespace
+
+class SelectionTest : public TrackerTest {
+protected:
+	void SetUp() override
+	{
+		TrackerTest::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		fFolder = MakeFolder("Work");
+		StoreFrame(fFolder, fFrame);
+		for (const auto& [name, place] : kEntries) {
+			MakeIconFile(fFolder + "/" + name, Nearest(255, 0, 0));
+			StorePlace(fFolder + "/" + name, place);
+		}
+		mkdir((fFolder + "/delta").c_str(), 0755);
+		StorePlace(fFolder + "/delta", BPoint(170, 150));
+	}
+
+	std::set<std::string> Selected()
+	{
+		BMessage reply = Ask(B_GET_PROPERTY, {"Selection", "Poses"}, fWindow);
+		std::set<std::string> names;
+		entry_ref ref;
+		for (int32 i = 0; reply.FindRef("result", i, &ref) == B_OK; i++)
+			names.insert(ref.name);
+		return names;
+	}
+	// Waits until the selection is names; false (and what it was) if not.
+	::testing::AssertionResult SelectionBecomes(const std::set<std::string>& names)
+	{
+		std::set<std::string> now;
+		if (Eventually([&] { return (now = Selected()) == names; }))
+			return ::testing::AssertionSuccess();
+		std::string seen;
+		for (const std::string& name : now)
+			seen += "\"" + name + "\" ";
+		return ::testing::AssertionFailure() << "selected: " << seen;
+	}
+	BPoint Centre(const char* name)
+	{
+		for (const auto& [entry, place] : kEntries) {
+			if (strcmp(entry, name) == 0)
+				return IconCentre(fFrame, place);
+		}
+		return IconCentre(fFrame, BPoint(170, 150));
+	}
+	// With path, the Tracker finds its programs there (this process's
+	// own PATH is the same again afterwards: xwd and xdotool need it).
+	void OpenWork(const std::string& path = "")
+	{
+		std::string ours = getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin";
+		if (!path.empty())
+			setenv("PATH", path.c_str(), 1);
+		fWindow = Open(fFolder);
+		setenv("PATH", ours.c_str(), 1);
+		ASSERT_EQ(fWindow, 2);
+		ASSERT_TRUE(WaitForPoseCount(fWindow, 4));
+		std::string seen;
+		ASSERT_TRUE(ScreenShows({{Centre("alpha"), Nearest(255, 0, 0).rgb}}, &seen)) << seen;
+	}
+	void Do(const std::string& xdotool)
+	{
+		ASSERT_EQ(testlib::Xdotool(xdotool), 0) << xdotool;
+	}
+
+	static constexpr std::pair<const char*, BPoint> kEntries[] = {
+		{"alpha", BPoint(30, 20)}, {"beta", BPoint(170, 20)}, {"cedar", BPoint(30, 150)}};
+	BRect fFrame = BRect(100, 100, 520, 420);
+	std::string fFolder;
+	int32 fWindow = -1;
+};
+
+TEST_F(SelectionTest, ClicksShiftClicksAndTheRubberBandSelect)
+{
+	OpenWork();
+	Do(Pointer(Centre("alpha")) + " click 1");
+	EXPECT_TRUE(SelectionBecomes({"alpha"}));
+	Do("keydown shift " + Pointer(Centre("beta")) + " click 1 keyup shift");
+	EXPECT_TRUE(SelectionBecomes({"alpha", "beta"}));
+	Do("keydown shift " + Pointer(Centre("alpha")) + " click 1 keyup shift");
+	EXPECT_TRUE(SelectionBecomes({"beta"}));
+	Do(Pointer(Centre("cedar")) + " click 1");
+	EXPECT_TRUE(SelectionBecomes({"cedar"}));
+	// Empty space clears it.
+	Do(Pointer(BPoint(fFrame.left + 300, fFrame.top + 250)) + " click 1");
+	EXPECT_TRUE(SelectionBecomes({}));
+
+	// A band from empty space over alpha and beta but not the row below;
+	// with Shift, one more band adds delta to what was selected.
+	BPoint start(fFrame.left + 10, fFrame.top + 5);
+	Do(Pointer(start) + " mousedown 1 " + Pointer(start + BPoint(60, 30)) + " sleep 0.1 "
+		+ Pointer(Centre("beta")) + " sleep 0.1 mouseup 1");
+	EXPECT_TRUE(SelectionBecomes({"alpha", "beta"}));
+	BPoint below(fFrame.left + 300, fFrame.top + 260);
+	Do("keydown shift " + Pointer(below) + " mousedown 1 " + Pointer(below - BPoint(20, 20))
+		+ " sleep 0.1 " + Pointer(Centre("delta")) + " sleep 0.1 mouseup 1 keyup shift");
+	EXPECT_TRUE(SelectionBecomes({"alpha", "beta", "delta"}));
+}
+
+TEST_F(SelectionTest, AllArrowsAndTypedNamesSelect)
+{
+	OpenWork();
+	Do(Pointer(Centre("alpha")) + " click 1");
+	ASSERT_TRUE(SelectionBecomes({"alpha"}));
+	Do("key alt+a");
+	EXPECT_TRUE(SelectionBecomes({"alpha", "beta", "cedar", "delta"}));
+
+	// Past the double-click time: a click on one of the selected icons.
+	Do("sleep 0.6 " + Pointer(Centre("alpha")) + " click 1");
+	ASSERT_TRUE(SelectionBecomes({"alpha"}));
+	struct Step {
+		const char* key;
+		const char* selected;
+	} steps[] = {{"Right", "beta"}, {"Down", "delta"}, {"Left", "cedar"}, {"Up", "alpha"},
+		{"Up", "alpha"}};
+	for (const Step& step : steps) {
+		Do(std::string("key ") + step.key);
+		EXPECT_TRUE(SelectionBecomes({step.selected})) << step.key;
+	}
+	// Letters typed together name one entry; after a pause they start anew.
+	Do("type ce");
+	EXPECT_TRUE(SelectionBecomes({"cedar"}));
+	Do("sleep 1.2 type be");
+	EXPECT_TRUE(SelectionBecomes({"beta"}));
+	Do("type z");
+	EXPECT_TRUE(SelectionBecomes({"beta"})) << "no name starts with \"bez\"";
+}
+
+TEST_F(SelectionTest, EnterAndDoubleClickOpenFoldersAndAltUpTheParent)
+{
+	OpenWork();
+	entry_ref delta = RefFor(fFolder + "/delta");
+	Do(Pointer(Centre("delta")) + " click 1");
+	ASSERT_TRUE(SelectionBecomes({"delta"}));
+	Do("key Return");
+	int32 opened = -1;
+	ASSERT_TRUE(Eventually([&] { return (opened = WindowShowing(delta)) > 0; }))
+		<< "no window on delta after Enter";
+	CloseWindow(opened);
+	ASSERT_TRUE(Eventually([&] { return WindowShowing(delta) < 0; }));
+	Do(Pointer(Centre("delta")) + " click --repeat 2 --delay 80 1");
+	ASSERT_TRUE(Eventually([&] { return (opened = WindowShowing(delta)) > 0; }))
+		<< "no window on delta after a double-click";
+	CloseWindow(opened);
+	ASSERT_TRUE(Eventually([&] { return WindowShowing(delta) < 0; }));
+
+	// Alt+Up in Work's window opens the folder Work is in.
+	Do(Pointer(BPoint(fFrame.left + 300, fFrame.top + 250)) + " click 1 key alt+Up");
+	entry_ref parent = RefFor(testlib::ScratchHome());
+	EXPECT_TRUE(Eventually([&] { return WindowShowing(parent) > 0; }))
+		<< "no window on Work's parent after Alt+Up";
+}
+
+// A file goes to the desktop's opener; without one the user is told so.
+TEST_F(SelectionTest, FilesOpenWithXdgOpenOrAnAlertSaysThereIsNone)
+{
+	std::string bin = testlib::MakeScratchDir("opener-bin");
+	std::string record = testlib::ScratchHome() + "/opened";
+	std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record << "'\n";
+	chmod((bin + "/xdg-open").c_str(), 0755);
+	std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin";
+	OpenWork(bin + ":" + path);
+	Do(Pointer(Centre("beta")) + " click 1");
+	ASSERT_TRUE(SelectionBecomes({"beta"}));
+	Do("key Return");
+	EXPECT_TRUE(Eventually([&] { return FileText(record) == fFolder + "/beta\n"; }))
+		<< FileText(record);
+}
+
+TEST_F(SelectionTest, WithoutAnOpenerAnAlertSaysSo)
+{
+	std::string empty = testlib::MakeScratchDir("no-opener");
+	OpenWork(empty);
+	Do(Pointer(Centre("beta")) + " click --repeat 2 --delay 80 1");
+	// The alert is the Tracker's only window of that name; Enter closes it
+	// while the pointer is over it (the keyboard follows the pointer when
+	// there is no window manager).
+	std::string alert = "xdotool search --onlyvisible --name '^Tracker$' 2>/dev/null";
+	EXPECT_TRUE(Eventually([&] { return testlib::CommandOutput(alert) != ""; }))
+		<< "no alert window";
+	Do("search --onlyvisible --name '^Tracker$' mousemove --window %1 20 20");
+	Do("sleep 0.1 key Return");
+	EXPECT_TRUE(Eventually([&] { return testlib::CommandOutput(alert) == ""; }))
+		<< "the alert did not close";
+	EXPECT_TRUE(TrackerRuns());
+	EXPECT_EQ(PoseCount(fWindow), 4);
+}
+
+TEST_F(SelectionTest, NewFoldersTakeTheNextFreeNameAndTrashKeysTrash)
+{
+	OpenWork();
+	Do(Pointer(BPoint(fFrame.left + 300, fFrame.top + 250)) + " click 1");
+	Do("key alt+n");
+	EXPECT_TRUE(Eventually([&] { return Exists(fFolder + "/New Folder"); }));
+	EXPECT_TRUE(SelectionBecomes({"New Folder"}));
+	Do("key alt+n");
+	EXPECT_TRUE(Eventually([&] { return Exists(fFolder + "/New Folder 2"); }));
+	EXPECT_TRUE(SelectionBecomes({"New Folder 2"}));
+
+	BPath trash;
+	ASSERT_EQ(find_directory(B_TRASH_DIRECTORY, &trash, true), B_OK);
+	std::string trashed = trash.Path();
+	Do("key Delete");
+	EXPECT_TRUE(Eventually([&] { return !Exists(fFolder + "/New Folder 2"); }));
+	EXPECT_TRUE(Exists(trashed + "/New Folder 2"));
+	Do(Pointer(Centre("alpha")) + " click 1");
+	ASSERT_TRUE(SelectionBecomes({"alpha"}));
+	Do("key alt+t");
+	EXPECT_TRUE(Eventually([&] { return !Exists(fFolder + "/alpha"); }));
+	EXPECT_TRUE(Exists(trashed + "/alpha"));
+	EXPECT_TRUE(Exists(fFolder + "/New Folder"));
+}
