@@ -7,6 +7,8 @@
 #include "Nookwrangler.h"
 
 #include <Alert.h>
+#include <Entry.h>
+#include <Node.h>
 #include <Path.h>
 #include <Volume.h>
 #include <VolumeRoster.h>
@@ -88,9 +90,17 @@ bool Nookwrangler::IsFolderUntouchable(uint32 mode, const entry_ref* ref)
 			return SysDirMessage(ref);
 	}
 
+	// A volume's root is a folder on that volume, so only the volume the
+	// folder's node lives on can have it as its root: the others' roots
+	// are not looked up (each costs a walk to its mount point, and a
+	// machine has a dozen pseudo volumes).
+	node_ref node;
+	const bool node_known = BEntry(ref).GetNodeRef(&node) == B_OK;
 	BVolumeRoster roster;
 	BVolume volume;
 	while (roster.GetNextVolume(&volume) == B_OK) {
+		if (node_known && volume.Device() != node.device)
+			continue;
 		if (IsVolumeRoot(volume, ref))
 			return VolRootMessage(ref);
 	}
