@@ -62,6 +62,7 @@ bool Read(BWindow* window, SeenMenu* seen, std::vector<BRect>* frames)
 		laid_out = item->Frame().IsValid();
 	}
 	seen->where = window->Frame().LeftTop();
+	seen->frames = *frames;
 	window->Unlock();
 	return laid_out;
 }

@@ -5,6 +5,7 @@
 #define MENU_DRIVER_H
 
 #include <Point.h>
+#include <Rect.h>
 
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@ struct SeenMenu {
 	std::vector<bool> enabled;
 	std::vector<bool> icon_items;     // QMenuItems
 	BPoint where;                     // the menu's left-top on screen
+	std::vector<BRect> frames;        // the items' frames on screen
 };
 
 // What to do with a menu: the index of the item to click, or kEscape.

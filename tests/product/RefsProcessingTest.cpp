@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <Node.h>
+#include <Screen.h>
+
 #include <dirent.h>
+#include <string.h>
 
 #include <chrono>
 #include <filesystem>
@@ -180,6 +184,37 @@ TEST_F(RefsProcessing, TheMenuListsTheTemplatesInListingOrderWithTheCommands)
 	}
 }
 
+// Each template shows its folder's Tracker icon left of its label.
+TEST_F(RefsProcessing, TheTemplatesShowTheirTrackerIcons)
+{
+	const uint8 index = 0x2a;
+	const std::string look = templates + "/Look";
+	char icon[256];
+	memset(icon, index, sizeof(icon));
+	BNode node(look.c_str());
+	ASSERT_EQ(node.WriteAttr("BEOS:M:STD_ICON", 'MICN', 0, icon, sizeof(icon)), ssize_t(256));
+	const rgb_color color = BScreen().ColorForIndex(index);
+	const uint32_t rgb = (uint32_t(color.red) << 16) | (uint32_t(color.green) << 8) | color.blue;
+
+	const std::string one = MakeFolder("One");
+	int icon_pixels = 0;
+	Outcome outcome = Process(Refs({ one }), [&](const SeenMenu& menu) {
+		const BRect item = menu.frames[size_t(ItemIndex(menu, "Look"))];
+		// Drawn once the menu's window is: a few screenshots cover it.
+		for (int attempt = 0; attempt < 100 && icon_pixels < 256; attempt++) {
+			testlib::Image shot = testlib::Screenshot();
+			icon_pixels = 0;
+			for (int y = int(item.top); !shot.Empty() && y <= int(item.bottom); y++) {
+				for (int x = int(item.left); x <= int(item.left) + 40; x++)
+					icon_pixels += shot.At(x, y) == rgb;
+			}
+		}
+		return kEscape;
+	});
+	ASSERT_EQ(outcome.menus.size(), 1u);
+	EXPECT_EQ(icon_pixels, 256) << "the 16 x 16 icon at the item's left";
+}
+
 // The settings window was never shown, yet the menu opens at the pointer.
 TEST_F(RefsProcessing, TheMenuOpensAtThePointer)
 {
@@ -282,6 +317,21 @@ TEST_F(RefsProcessing, TheCommandsDoWhatTheySay)
 
 	EXPECT_EQ(TreeManifest(place), before);
 	EXPECT_FALSE(fs::exists(templates + "/One"));
+}
+
+// "Add as Templates…" asks once, then the folders are templates.
+TEST_F(RefsProcessing, AddAsTemplatesCopiesTheFoldersIntoTheTemplatesFolder)
+{
+	const std::string one = MakeFolder("One");
+	const std::string two = MakeFolder("Two");
+	Outcome outcome = Process(Refs({ one, two }), Choose("Add as Templates…"), { 2 /* Copy */ });
+	ASSERT_EQ(outcome.menus.size(), 1u);
+	ASSERT_EQ(outcome.alerts.size(), 1u) << outcome.debug;
+	EXPECT_EQ(outcome.alerts[0].buttons, (std::vector<std::string>{ "Cancel", "Move", "Copy" }));
+	EXPECT_EQ(FileData(templates + "/One/own"), "One");
+	EXPECT_EQ(FileData(templates + "/Two/own"), "Two");
+	EXPECT_TRUE(fs::exists(one + "/own")) << "copied, not moved";
+	EXPECT_FALSE(fs::exists(one + "/from Look"));
 }
 
 TEST_F(RefsProcessing, AnEntryThatIsNoFolderStopsEverything)
