@@ -366,7 +366,7 @@ TEST_F(TrashTest, TrashCliListsAndRestoresWhatWasTrashed)
 	EXPECT_EQ(0750u, st.st_mode & 0777);
 }
 
-// What a trash tool that follows the specification does to restore: Path=
+// What a trash tool that follows the freedesktop.org Trash format does to restore: Path=
 // unescaped to bytes, the entry renamed back.
 std::string Unescaped(const std::string& text)
 {
