@@ -7,6 +7,7 @@
 #include <OS.h>
 
 #include "app/LooperPrivate.h"
+#include "Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -159,8 +160,8 @@ TEST(Looper, LockingFromAnotherThread)
 		if (second == B_OK)
 			looper->Unlock();
 	});
-	while (first == B_OK)
-		snooze(1000);
+	ASSERT_TRUE(testlib::WaitUntil([&] { return first != B_OK; }))
+		<< "the other thread took a lock this one holds";
 	EXPECT_EQ(first.load(), B_TIMED_OUT);
 	looper->Unlock();
 	looper->Unlock();
@@ -279,8 +280,8 @@ TEST(Looper, DetachedCurrentMessageOutlivesDispatch)
 	looper->Run();
 	BMessage four = numbered(4);
 	looper->PostMessage(&four);
-	while (!looper->done)
-		snooze(1000);
+	ASSERT_TRUE(testlib::WaitUntil([&] { return looper->done.load(); }))
+		<< "the posted message was never dispatched";
 	looper->Lock();
 	std::unique_ptr<BMessage> kept(looper->kept);
 	looper->Quit();

@@ -659,14 +659,13 @@ TEST(TransportTest, PeersOfAnotherUserAreRefusedBothWays)
 		ASSERT_TRUE(WIFEXITED(status));
 		EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not connect, 1: was served";
 	}
+	// Our own user still gets through, and its message is the first the
+	// inbox holds: nothing of the other user's came before it.
 	Inbox::Item item;
-	EXPECT_FALSE(inbox.Take(&item, 200)) << "nothing of the other user's got through";
-
-	// Our own user still gets through.
 	Transport client;
 	ASSERT_EQ(client.Send(TeamAddress(getpid()), "ours", 4, 1000000), B_OK);
 	ASSERT_TRUE(inbox.Take(&item));
-	EXPECT_EQ(Text(item.message.payload), "ours");
+	EXPECT_EQ(Text(item.message.payload), "ours") << "the other user's request got through";
 
 	// The other way round: a listener of the other user is not talked to.
 	std::string folder = testlib::MakeScratchDir("foreign");
