@@ -1,4 +1,5 @@
 #include "FirstFrame.h"
+#include "Median.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -145,10 +146,7 @@ double MedianTimeToFirstFrame(const FirstFrameProbe& probe, int runs)
 		if (time >= 0)
 			times.push_back(time);
 	}
-	if (times.empty())
-		return -1;
-	std::sort(times.begin(), times.end());
-	return times[times.size() / 2];
+	return Median(times);
 }
 
 } // namespace bench

@@ -148,7 +148,8 @@ int main()
 	std::sort(times.begin(), times.end());
 	double median = times[times.size() / 2];
 	printf("pop-up menu, %d items with 16x16 icons, Go() until drawn on the X server:\n", kItems);
-	printf("  median %.2f ms (min %.2f, max %.2f, %d runs)   target <= %.0f ms   %s\n", median,
-		times.front(), times.back(), kRuns, kTargetMs, median <= kTargetMs ? "met" : "NOT MET");
+	printf("  median %.2f ms (min %.2f, max %.2f, %d runs)   target <= %.0f ms: %.2fx%s\n",
+		median, times.front(), times.back(), kRuns, kTargetMs, median / kTargetMs,
+		median <= kTargetMs ? "" : "   MISSED");
 	return 0;
 }

@@ -6,6 +6,7 @@
 // bare Xlib + cairo + FreeType window from exec to its first frame.
 // Targets: at most 2x the floor when not running, 1x when running.
 #include "FirstFrame.h"
+#include "Median.h"
 #include "ScratchHome.h"
 #include "Xvfb.h"
 
@@ -28,6 +29,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using bench::Median;
 
 namespace {
 
@@ -98,14 +101,6 @@ double TimeToExit(const std::vector<std::string>& arguments)
 	waitpid(child, nullptr, 0);
 	return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
 		.count();
-}
-
-double Median(std::vector<double> times)
-{
-	if (times.empty())
-		return -1;
-	std::sort(times.begin(), times.end());
-	return times[times.size() / 2];
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // until its window shows every entry, watched by a tight poll. Target: at
 // most 100 ms more.
 #include "Nookwrangler.h"
+#include "Median.h"
 #include "ScratchHome.h"
 #include "Xvfb.h"
 
@@ -27,6 +28,8 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+using bench::Median;
 
 namespace {
 
@@ -92,12 +95,6 @@ bool CloseWindowOf(const entry_ref& folder)
 		std::this_thread::sleep_for(std::chrono::milliseconds(2));
 	}
 	return false;
-}
-
-double Median(std::vector<double> values)
-{
-	std::sort(values.begin(), values.end());
-	return values[values.size() / 2];
 }
 
 } // namespace

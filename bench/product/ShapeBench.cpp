@@ -8,6 +8,7 @@
 // information file, then a rename) before it answers; the tests' fake,
 // which does the same, stands in where the Tracker is not built.
 #include "Nookwrangler.h"
+#include "Median.h"
 #include "ScratchHome.h"
 #include "Xvfb.h"
 
@@ -210,11 +211,8 @@ int main()
 				fs::remove_all(place);
 			}
 		}
-		auto median = [](std::vector<double> values) {
-			std::sort(values.begin(), values.end());
-			return values.empty() ? -1.0 : values[values.size() / 2];
-		};
-		double p = median(product_ms), f = median(floor_ms), s = median(shell_ms);
+		double p = bench::Median(product_ms), f = bench::Median(floor_ms),
+			s = bench::Median(shell_ms);
 		double ratio = p / f;
 		bool miss = !product_ok || ratio > 1.2;
 		missed += miss;

@@ -16,6 +16,7 @@
 // target is missed.
 #include "FirstFrame.h"
 #include "LookAttributes.h"
+#include "Median.h"
 #include "PoseLayout.h"
 #include "TrackerRequests.h"
 #include "folder_loop.h"
@@ -57,6 +58,8 @@
 
 extern char** environ;
 
+using bench::Median;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -67,14 +70,6 @@ const BRect kFrame(100, 60, 900, 660);
 double Milliseconds(Clock::time_point from, Clock::time_point to = Clock::now())
 {
 	return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-double Median(std::vector<double> values)
-{
-	if (values.empty())
-		return -1;
-	std::sort(values.begin(), values.end());
-	return values[values.size() / 2];
 }
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 60000)
