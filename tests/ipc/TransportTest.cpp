@@ -1013,6 +1013,53 @@ TEST(TransportTest, IdleConnectionsNeverFillTheDescriptorTable)
 		waitpid(holder, nullptr, 0);
 }
 
+// A burst of connections that comes while the team is at its share (here
+// while it is stopped, as a busy machine may hold it back) is taken in one
+// by one: each sheds an idle connection whose descriptor is given back at
+// once, so the team never runs out of descriptors and refuses the newest.
+TEST(TransportTest, ABurstOfConnectionsAtTheLimitIsServed)
+{
+	constexpr rlim_t kDescriptors = 128;
+	struct rlimit saved;
+	ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+	struct rlimit lowered = saved;
+	lowered.rlim_cur = std::min(saved.rlim_cur, kDescriptors);
+	ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+	ServingPeer peer;
+	bool ready = peer.WaitReady();
+	setrlimit(RLIMIT_NOFILE, &saved);
+	ASSERT_TRUE(ready);
+	const std::string path = SocketPathOf(peer.Pid());
+
+	// The team holds its share of idle connections.
+	std::vector<pid_t> holders;
+	int release = HoldIdleConnections(path.c_str(), 2, 40, &holders);
+	ASSERT_GE(release, 0) << "the first holding teams did not start";
+	ASSERT_EQ(EchoOnNewConnection(peer.Pid(), "at its share"), "at its share");
+
+	// 80 more and a sender behind them wait in the backlog, to be taken in
+	// at one wake.
+	ASSERT_EQ(kill(peer.Pid(), SIGSTOP), 0);
+	int releaseBurst = HoldIdleConnections(path.c_str(), 2, 40, &holders);
+	std::unique_ptr<Connection> sender;
+	status_t opened = OpenConnection(peer.Pid(), 1000000, &sender);
+	ASSERT_EQ(kill(peer.Pid(), SIGCONT), 0);
+	ASSERT_GE(releaseBurst, 0) << "the holding teams of the burst did not start";
+	ASSERT_EQ(opened, B_OK);
+	const std::string request = "echo behind the burst";
+	Reply reply;
+	status_t status = sender->Request(TeamAddress(peer.Pid()), request.data(), request.size(),
+		5000000, 5000000, &reply);
+	EXPECT_EQ(status, B_OK);
+	EXPECT_EQ(Text(reply.payload), "behind the burst");
+	EXPECT_LE(OpenDescriptors(peer.Pid()), size_t(lowered.rlim_cur) / 2 + 32)
+		<< "descriptors the team holds";
+	close(release);
+	close(releaseBurst);
+	for (pid_t holder : holders)
+		waitpid(holder, nullptr, 0);
+}
+
 // Large frames being read share a budget of what they announce; peers that
 // announce large frames and stall hold it only until they are found
 // stalled and closed, and a large frame waiting behind them then passes.

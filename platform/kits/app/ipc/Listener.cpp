@@ -331,18 +331,22 @@ bool Listener::MakeRoom(team_id team)
 // The idle connection (of team, or of any team for -1) that has been idle
 // longest is closed. Its sender notices before it writes the next frame
 // (it looks like a team that closed an idle connection) and connects anew.
+// Nothing else holds an idle connection, so its descriptor is given back
+// at once: a burst of connections accepted at one wake, each shedding
+// one, would otherwise use up the descriptors before the loop reaps.
 bool Listener::ShedOldestIdle(team_id team)
 {
-	Peer* oldest = nullptr;
-	for (Peer& peer : fPeers) {
-		if (peer.closing || (team >= 0 && peer.link->Team() != team) || !peer.IsIdle())
+	auto oldest = fPeers.end();
+	for (auto peer = fPeers.begin(); peer != fPeers.end(); ++peer) {
+		if (peer->closing || (team >= 0 && peer->link->Team() != team) || !peer->IsIdle())
 			continue;
-		if (oldest == nullptr || peer.lastActive < oldest->lastActive)
-			oldest = &peer;
+		if (oldest == fPeers.end() || peer->lastActive < oldest->lastActive)
+			oldest = peer;
 	}
-	if (oldest == nullptr)
+	if (oldest == fPeers.end())
 		return false;
 	Close(*oldest);
+	fPeers.erase(oldest);
 	return true;
 }
 
