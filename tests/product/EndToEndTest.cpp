@@ -265,11 +265,20 @@ void ExpectTemplateWindow(const std::string& title, bool cleaned_up)
 	EXPECT_EQ(g.height, int(kTemplateFrame.Height()) + 1);
 	uint32 background = (uint32(kTemplateColor.red) << 16) | (kTemplateColor.green << 8)
 		| kTemplateColor.blue;
+	// The icons stand below the window's menu bar, as tall as its font.
+	BMessage request(B_GET_PROPERTY), reply;
+	request.AddSpecifier("Frame");
+	request.AddSpecifier("View", "PoseScroll");
+	request.AddSpecifier("Window", title.c_str());
+	BRect poses;
+	ASSERT_EQ(BMessenger("application/x-vnd.Be-TRAK").SendMessage(&request, &reply), B_OK);
+	ASSERT_EQ(reply.FindRect("result", &poses), B_OK) << "no icon view in " << title;
+	int top = g.y + int(poses.top);
 	testlib::Image shot;
 	// Drawn once the icons are in; a few tries cover the first frames.
 	bool drawn = WaitUntil([&] {
 		shot = testlib::Screenshot();
-		return !shot.Empty() && shot.At(g.x + g.width - 30, g.y + 10) == background;
+		return !shot.Empty() && shot.At(g.x + g.width - 30, top + 10) == background;
 	}, 5s);
 	EXPECT_TRUE(drawn) << "the template's background is not shown";
 	if (!drawn || cleaned_up)
@@ -278,7 +287,7 @@ void ExpectTemplateWindow(const std::string& title, bool cleaned_up)
 	int drawn_pixels = 0;
 	for (int dy = 0; dy < 32; dy++) {
 		for (int dx = 0; dx < 32; dx++) {
-			drawn_pixels += shot.At(g.x + int(kNotePlace.x) + dx, g.y + int(kNotePlace.y) + dy)
+			drawn_pixels += shot.At(g.x + int(kNotePlace.x) + dx, top + int(kNotePlace.y) + dy)
 				!= background;
 		}
 	}

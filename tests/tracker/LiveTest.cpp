@@ -103,11 +103,12 @@ TEST_F(LiveTrackerTest, AStoredPlaceThatChangesMovesTheIcon)
 	MakeIconFile(file, red);
 	StorePlace(file, BPoint(40, 40));
 	ASSERT_EQ(Open(folder), 2);
+	BRect poses = PosesFrame(2, frame);
 	std::string seen;
-	ASSERT_TRUE(ScreenShows({{IconCentre(frame, BPoint(40, 40)), red.rgb}}, &seen)) << seen;
+	ASSERT_TRUE(ScreenShows({{IconCentre(poses, BPoint(40, 40)), red.rgb}}, &seen)) << seen;
 	StorePlace(file, BPoint(220, 150));
-	EXPECT_TRUE(ScreenShows({{IconCentre(frame, BPoint(220, 150)), red.rgb},
-		{IconCentre(frame, BPoint(40, 40)), 0xffffff}}, &seen)) << seen;
+	EXPECT_TRUE(ScreenShows({{IconCentre(poses, BPoint(220, 150)), red.rgb},
+		{IconCentre(poses, BPoint(40, 40)), 0xffffff}}, &seen)) << seen;
 }
 
 TEST_F(LiveTrackerTest, ARenamedFolderTakesItsNewTitleAndPath)

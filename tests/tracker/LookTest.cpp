@@ -39,18 +39,21 @@ TEST_F(TrackerTest, IconsAndFrameComeFromAttributesAndACopyKeepsThem)
 		{"green", Nearest(0, 255, 0), BPoint(170, 60)},
 		{"blue", Nearest(0, 0, 255), BPoint(60, 180)},
 	};
-	std::vector<std::pair<BPoint, uint32>> expected;
 	for (const Entry& entry : entries) {
 		MakeIconFile(folder + "/" + entry.name, entry.colour);
 		StorePlace(folder + "/" + entry.name, entry.place);
-		expected.push_back({IconCentre(frame, entry.place), entry.colour.rgb});
 	}
-	// The window's content starts at the frame: white inside, the root's
-	// black just outside.
-	expected.push_back({BPoint(frame.left + 3, frame.top + 3), 0xffffff});
+	ASSERT_EQ(Open(folder), 2);
+	// The window's content starts at the frame, the icons below its menu
+	// bar: white inside, the root's black just outside.
+	BRect poses = PosesFrame(2, frame);
+	EXPECT_GT(poses.top, frame.top + 5) << "no menu bar above the icons";
+	std::vector<std::pair<BPoint, uint32>> expected;
+	for (const Entry& entry : entries)
+		expected.push_back({IconCentre(poses, entry.place), entry.colour.rgb});
+	expected.push_back({BPoint(poses.left + 3, poses.top + 3), 0xffffff});
 	expected.push_back({BPoint(frame.left - 3, frame.top + 40), 0x000000});
 	std::string seen;
-	ASSERT_EQ(Open(folder), 2);
 	EXPECT_TRUE(ScreenShows(expected, &seen)) << seen;
 
 	// The copy, opened alone, looks the same.
@@ -77,15 +80,16 @@ TEST_F(TrackerTest, EntriesWithoutAPlaceTakeTheFirstFreeGridPlaces)
 	MakeIconFile(folder + "/one", green);
 	MakeIconFile(folder + "/two", blue);
 	ASSERT_EQ(Open(folder), 2);
+	BRect poses = PosesFrame(2, frame);
 	ASSERT_TRUE(WaitForPoseCount(2, 3));
 	std::string seen;
-	ASSERT_TRUE(ScreenShows({{IconCentre(frame, layout.CellLocation(0)), red.rgb}}, &seen)) << seen;
+	ASSERT_TRUE(ScreenShows({{IconCentre(poses, layout.CellLocation(0)), red.rgb}}, &seen)) << seen;
 	std::set<uint32> others;
 	ASSERT_TRUE(Eventually([&] {
 		testlib::Image image = testlib::Screenshot();
 		others.clear();
 		for (int64 cell : {1, 2}) {
-			BPoint centre = IconCentre(frame, layout.CellLocation(cell));
+			BPoint centre = IconCentre(poses, layout.CellLocation(cell));
 			others.insert(image.At(int(centre.x), int(centre.y)));
 		}
 		return others == std::set<uint32>{green.rgb, blue.rgb};
@@ -113,11 +117,12 @@ TEST_F(TrackerTest, BackgroundColourImageAndMiniIconsComeFromAttributes)
 	tracker::PoseLayout layout(16);
 	layout.SetViewWidth(frame.Width() - B_V_SCROLL_BAR_WIDTH);
 	ASSERT_EQ(Open(folder), 2);
+	BRect poses = PosesFrame(2, frame);
 	std::string seen;
 	EXPECT_TRUE(ScreenShows({
-		{BPoint(frame.left + 5, frame.top + 5), 0xff00ff},
-		{BPoint(frame.left + 300, frame.top + 200), 0xc8dc78},
-		{IconCentre(frame, layout.CellLocation(0), 16), blue.rgb},
+		{BPoint(poses.left + 5, poses.top + 5), 0xff00ff},
+		{BPoint(poses.left + 300, poses.top + 200), 0xc8dc78},
+		{IconCentre(poses, layout.CellLocation(0), 16), blue.rgb},
 	}, &seen)) << seen;
 }
 
@@ -130,11 +135,12 @@ TEST_F(TrackerTest, MovesByTheUserAreStored)
 	MakeIconFile(file, Nearest(255, 0, 0));
 	StorePlace(file, BPoint(40, 40));
 	ASSERT_EQ(Open(folder), 2);
+	BRect poses = PosesFrame(2, frame);
 	std::string seen;
-	ASSERT_TRUE(ScreenShows({{IconCentre(frame, BPoint(40, 40)), Nearest(255, 0, 0).rgb}}, &seen))
+	ASSERT_TRUE(ScreenShows({{IconCentre(poses, BPoint(40, 40)), Nearest(255, 0, 0).rgb}}, &seen))
 		<< seen;
 
-	BPoint grab = IconCentre(frame, BPoint(40, 40));
+	BPoint grab = IconCentre(poses, BPoint(40, 40));
 	char drag[200];
 	snprintf(drag, sizeof(drag),
 		"mousemove %d %d sleep 0.1 mousedown 1 sleep 0.1 mousemove %d %d sleep 0.1 "

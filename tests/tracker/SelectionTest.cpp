@@ -85,9 +85,9 @@ protected:
 	{
 		for (const auto& [entry, place] : kEntries) {
 			if (strcmp(entry, name) == 0)
-				return IconCentre(fFrame, place);
+				return IconCentre(fPoses, place);
 		}
-		return IconCentre(fFrame, BPoint(170, 150));
+		return IconCentre(fPoses, BPoint(170, 150));
 	}
 	// With path, the Tracker finds its programs there (this process's
 	// own PATH is the same again afterwards: xwd and xdotool need it).
@@ -99,6 +99,7 @@ protected:
 		fWindow = Open(fFolder);
 		setenv("PATH", ours.c_str(), 1);
 		ASSERT_EQ(fWindow, 2);
+		fPoses = PosesFrame(fWindow, fFrame);
 		ASSERT_TRUE(WaitForPoseCount(fWindow, 4));
 		std::string seen;
 		ASSERT_TRUE(ScreenShows({{Centre("alpha"), Nearest(255, 0, 0).rgb}}, &seen)) << seen;
@@ -111,6 +112,7 @@ protected:
 	static constexpr std::pair<const char*, BPoint> kEntries[] = {
 		{"alpha", BPoint(30, 20)}, {"beta", BPoint(170, 20)}, {"cedar", BPoint(30, 150)}};
 	BRect fFrame = BRect(100, 100, 520, 420);
+	BRect fPoses = fFrame;
 	std::string fFolder;
 	int32 fWindow = -1;
 };
@@ -127,16 +129,16 @@ TEST_F(SelectionTest, ClicksShiftClicksAndTheRubberBandSelect)
 	Do(Pointer(Centre("cedar")) + " click 1");
 	EXPECT_TRUE(SelectionBecomes({"cedar"}));
 	// Empty space clears it.
-	Do(Pointer(BPoint(fFrame.left + 300, fFrame.top + 250)) + " click 1");
+	Do(Pointer(BPoint(fPoses.left + 300, fPoses.top + 250)) + " click 1");
 	EXPECT_TRUE(SelectionBecomes({}));
 
 	// A band from empty space over alpha and beta but not the row below;
 	// with Shift, one more band adds delta to what was selected.
-	BPoint start(fFrame.left + 10, fFrame.top + 5);
+	BPoint start(fPoses.left + 10, fPoses.top + 5);
 	Do(Pointer(start) + " mousedown 1 " + Pointer(start + BPoint(60, 30)) + " sleep 0.1 "
 		+ Pointer(Centre("beta")) + " sleep 0.1 mouseup 1");
 	EXPECT_TRUE(SelectionBecomes({"alpha", "beta"}));
-	BPoint below(fFrame.left + 300, fFrame.top + 260);
+	BPoint below(fPoses.left + 300, fPoses.top + 260);
 	Do("keydown shift " + Pointer(below) + " mousedown 1 " + Pointer(below - BPoint(20, 20))
 		+ " sleep 0.1 " + Pointer(Centre("delta")) + " sleep 0.1 mouseup 1 keyup shift");
 	EXPECT_TRUE(SelectionBecomes({"alpha", "beta", "delta"}));
@@ -190,7 +192,7 @@ TEST_F(SelectionTest, EnterAndDoubleClickOpenFoldersAndAltUpTheParent)
 	ASSERT_TRUE(Eventually([&] { return WindowShowing(delta) < 0; }));
 
 	// Alt+Up in Work's window opens the folder Work is in.
-	Do(Pointer(BPoint(fFrame.left + 300, fFrame.top + 250)) + " click 1 key alt+Up");
+	Do(Pointer(BPoint(fPoses.left + 300, fPoses.top + 250)) + " click 1 key alt+Up");
 	entry_ref parent = RefFor(testlib::ScratchHome());
 	EXPECT_TRUE(Eventually([&] { return WindowShowing(parent) > 0; }))
 		<< "no window on Work's parent after Alt+Up";
@@ -234,7 +236,7 @@ TEST_F(SelectionTest, WithoutAnOpenerAnAlertSaysSo)
 TEST_F(SelectionTest, NewFoldersTakeTheNextFreeNameAndTrashKeysTrash)
 {
 	OpenWork();
-	Do(Pointer(BPoint(fFrame.left + 300, fFrame.top + 250)) + " click 1");
+	Do(Pointer(BPoint(fPoses.left + 300, fPoses.top + 250)) + " click 1");
 	Do("key alt+n");
 	EXPECT_TRUE(Eventually([&] { return Exists(fFolder + "/New Folder"); }));
 	EXPECT_TRUE(SelectionBecomes({"New Folder"}));
@@ -254,4 +256,41 @@ TEST_F(SelectionTest, NewFoldersTakeTheNextFreeNameAndTrashKeysTrash)
 	EXPECT_TRUE(Eventually([&] { return !Exists(fFolder + "/alpha"); }));
 	EXPECT_TRUE(Exists(trashed + "/alpha"));
 	EXPECT_TRUE(Exists(fFolder + "/New Folder"));
+}
+
+// The menu bar's items reach the icon view, and the right button opens the
+// icon's (or the empty space's) own menu, chosen here with the keys.
+TEST_F(SelectionTest, TheMenuBarAndTheContextMenusCarryTheCommands)
+{
+	OpenWork();
+	auto choose = [&](const char* menu, const char* item) {
+		BMessage request(B_EXECUTE_PROPERTY);
+		request.AddSpecifier("MenuItem", item);
+		request.AddSpecifier("Menu", menu);
+		request.AddSpecifier("MenuBar");
+		request.AddSpecifier("Window", fWindow);
+		return ErrorOf(Send(request));
+	};
+	EXPECT_EQ(choose("Edit", "Select All"), B_OK);
+	EXPECT_TRUE(SelectionBecomes({"alpha", "beta", "cedar", "delta"}));
+	EXPECT_EQ(choose("File", "New Folder"), B_OK);
+	EXPECT_TRUE(Eventually([&] { return Exists(fFolder + "/New Folder"); }));
+	EXPECT_TRUE(SelectionBecomes({"New Folder"}));
+	EXPECT_EQ(choose("File", "Move to Trash"), B_OK);
+	EXPECT_TRUE(Eventually([&] { return !Exists(fFolder + "/New Folder"); }));
+
+	// Empty space: "New Folder" first.
+	BPoint empty(fPoses.left + 300, fPoses.top + 250);
+	Do(Pointer(empty) + " click 3");
+	Do("sleep 0.3 key Down sleep 0.1 key Return");
+	EXPECT_TRUE(Eventually([&] { return Exists(fFolder + "/New Folder"); }))
+		<< "New Folder from the context menu";
+	// An icon's menu: "Open", then "Move to Trash"; the right button
+	// selects the icon it is pressed on.
+	Do("sleep 0.6 " + Pointer(Centre("cedar")) + " click 3");
+	EXPECT_TRUE(SelectionBecomes({"cedar"}));
+	Do("sleep 0.3 key Down sleep 0.1 key Down sleep 0.1 key Return");
+	EXPECT_TRUE(Eventually([&] { return !Exists(fFolder + "/cedar"); }))
+		<< "Move to Trash from the icon's menu";
+	EXPECT_TRUE(Exists(fFolder + "/alpha"));
 }

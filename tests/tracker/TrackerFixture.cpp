@@ -150,6 +150,19 @@ BMessage TrackerTest::Ask(uint32 what, std::initializer_list<const char*> proper
 	return Send(request);
 }
 
+BRect TrackerTest::PosesFrame(int32 window, BRect frame)
+{
+	BMessage request(B_GET_PROPERTY);
+	request.AddSpecifier("Frame");
+	request.AddSpecifier("View", "PoseScroll");
+	request.AddSpecifier("Window", window);
+	BMessage reply = Send(request);
+	BRect scroll;
+	EXPECT_EQ(reply.FindRect("result", &scroll), B_OK) << "no frame of the icon view";
+	frame.top += scroll.top;
+	return frame;
+}
+
 BMessage TrackerTest::Send(BMessage& request)
 {
 	BMessage reply;

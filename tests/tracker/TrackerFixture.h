@@ -46,6 +46,9 @@ protected:
 	// the order given, then "Window" with the index; the Tracker's reply.
 	BMessage Ask(uint32 what, std::initializer_list<const char*> properties, int32 window);
 	BMessage Send(BMessage& request);
+	// Where the icon view of a window whose content frame is frame stands
+	// on screen: the content below the menu bar.
+	BRect PosesFrame(int32 window, BRect frame);
 
 	// The index of the window that shows the folder (the product's walk
 	// from 1), or -1.

@@ -1,11 +1,14 @@
 #include "FolderWindow.h"
 
+#include "CommandItem.h"
 #include "LookAttributes.h"
 #include "PoseView.h"
 #include "TrackerDefs.h"
 #include "WindowList.h"
 
 #include <InterfaceDefs.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
 #include <Message.h>
 #include <Screen.h>
 #include <ScrollView.h>
@@ -36,14 +39,43 @@ FolderWindow::FolderWindow(const entry_ref& folder, const node_ref& node, Role r
 	BRect bounds = Bounds();
 	BRect poses(0, 0, bounds.right - B_V_SCROLL_BAR_WIDTH, bounds.bottom - B_H_SCROLL_BAR_HEIGHT);
 	fPoseView = new PoseView(poses, folder, read_icon_size(folderNode));
-	AddChild(new BScrollView("PoseScroll", fPoseView, B_FOLLOW_ALL_SIDES, 0, true, true,
-		B_NO_BORDER));
+	BScrollView* scroll = new BScrollView("PoseScroll", fPoseView, B_FOLLOW_ALL_SIDES, 0, true,
+		true, B_NO_BORDER);
+	AddChild(scroll);
+	// After the icon view is in the window: a target must have a looper.
+	BMenuBar* menuBar = _MakeMenuBar();
+	// Below the menu bar, whose height the font decides.
+	float top = menuBar->Frame().bottom + 1;
+	scroll->MoveTo(0, top);
+	scroll->ResizeBy(0, -top);
 	SetSizeLimits(120, 1e6, 90, 1e6);
-	AddShortcut('a', B_COMMAND_KEY, new BMessage(kSelectAll), fPoseView);
-	AddShortcut('o', B_COMMAND_KEY, new BMessage(kOpenSelection), fPoseView);
-	AddShortcut('n', B_COMMAND_KEY, new BMessage(kNewFolder), fPoseView);
-	AddShortcut('t', B_COMMAND_KEY, new BMessage(kMoveToTrash), fPoseView);
+	// A menu item's shortcut is a character: the arrow is the window's.
 	AddShortcut(B_UP_ARROW, B_COMMAND_KEY, new BMessage(kOpenParent), fPoseView);
+}
+
+// File, Edit, Window and Add-ons; their commands go to the icon view.
+BMenuBar* FolderWindow::_MakeMenuBar()
+{
+	BMenuBar* bar = new BMenuBar(BRect(0, 0, Bounds().right, 0), "MenuBar");
+	BMenu* file = new BMenu("File");
+	file->AddItem(command_item("Open", kOpenSelection, 'O'));
+	file->AddItem(command_item("Open Parent", kOpenParent));
+	file->AddItem(command_item("New Folder", kNewFolder, 'N'));
+	file->AddSeparatorItem();
+	file->AddItem(command_item("Move to Trash", kMoveToTrash, 'T'));
+	BMenu* edit = new BMenu("Edit");
+	edit->AddItem(command_item("Select All", kSelectAll, 'A'));
+	BMenu* window = new BMenu("Window");
+	window->AddItem(command_item("Clean Up", kCleanUp));
+	BMenu* addOns = new BMenu("Add-ons");
+	for (BMenu* menu : {file, edit, window, addOns}) {
+		menu->SetTargetForItems(fPoseView);
+		bar->AddItem(menu);
+	}
+	file->AddSeparatorItem();
+	file->AddItem(new BMenuItem("Close", new BMessage(B_QUIT_REQUESTED), 'W'));
+	AddChild(bar);
+	return bar;
 }
 
 // The stored frame, or a place of its own for a folder that has none: each

@@ -10,6 +10,8 @@
 
 #include <Entry.h>
 
+class BMenuBar;
+
 namespace tracker {
 
 class PoseView;
@@ -33,6 +35,7 @@ public:
 
 private:
 	static BRect _InitialFrame(const entry_ref& folder);
+	BMenuBar* _MakeMenuBar();
 	void _StoreFrame();
 
 	PoseView* fPoseView;

@@ -2,6 +2,7 @@
 // rubber band, arrows and typed names; the commands of the menus and keys.
 #include "PoseView.h"
 
+#include "CommandItem.h"
 #include "DesktopOpener.h"
 #include "TrackerDefs.h"
 
@@ -37,11 +38,6 @@ void show_alert(const char* text)
 	BAlert* alert = new BAlert("Tracker", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
 		B_WARNING_ALERT);
 	alert->Go(nullptr);
-}
-
-BMenuItem* command_item(const char* label, uint32 what, char shortcut = 0)
-{
-	return new BMenuItem(label, new BMessage(what), shortcut);
 }
 
 } // namespace
