@@ -64,6 +64,6 @@ diff -r "$work/cp" "$work/ca" >/dev/null || agree=no
 echo "copy of 10,000 files x 2 attributes + 3 x 50 MB (best of 3)"
 printf '  copyattr -d -r   %6d ms\n' "$ca_ms"
 printf '  cp -a            %6d ms\n' "$cp_ms"
-awk -v a="$ca_ms" -v b="$cp_ms" 'BEGIN { printf "  ratio            %6.2fx (target <= 1.00x)\n", a / b }'
+awk -v a="$ca_ms" -v b="$cp_ms" 'BEGIN { r = a / b; printf "  ratio            %6.2fx (target <= 1.00x)%s\n", r, (r > 1.00 ? "   MISSED" : "") }'
 echo "  copies agree (diff -r, getfattr dumps): $agree"
 [ "$agree" = yes ]

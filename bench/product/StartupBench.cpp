@@ -72,7 +72,9 @@ int main()
 		printf("  Nookwrangler settings window: did not appear\n");
 		return 1;
 	}
+	double ratio = product_ms / baseline_ms;
 	printf("  Nookwrangler settings window:               %.2f ms (%.2fx, target 1.5x;"
-		" %.2fx the cairo window)\n", product_ms, product_ms / baseline_ms, product_ms / floor_ms);
+		" %.2fx the cairo window)%s\n", product_ms, ratio, product_ms / floor_ms,
+		ratio > 1.5 ? "   MISSED" : "");
 	return 0;
 }

@@ -115,7 +115,8 @@ int main()
 	printf("walk %d entries + stat + one attribute each (best of %d)\n", kEntries, kRounds);
 	printf("  BDirectory/BEntry/BNode   %8.2f ms\n", kit);
 	printf("  readdir/lstat/getxattr    %8.2f ms\n", plain);
-	printf("  ratio                     %8.2fx (target <= 1.30x)\n", kit / plain);
+	printf("  ratio                     %8.2fx (target <= 1.30x)%s\n", kit / plain,
+		kit / plain > 1.30 ? "   MISSED" : "");
 	std::filesystem::remove_all(folder);
 	return 0;
 }

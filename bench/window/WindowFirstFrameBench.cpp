@@ -66,7 +66,8 @@ int main()
 		floorMs, floorKb);
 	printf("  %-52s %8.2f ms %8ld KiB\n", "BApplication + BWindow, menu bar, three BBoxes",
 		settingsMs, settingsKb);
-	printf("  settings window: %.2fx the baseline (target 1.5x), %.2fx the cairo window\n",
-		settingsMs / baselineMs, settingsMs / floorMs);
+	double ratio = settingsMs / baselineMs;
+	printf("  settings window: %.2fx the baseline (target 1.5x), %.2fx the cairo window%s\n",
+		ratio, settingsMs / floorMs, ratio > 1.5 ? "   MISSED" : "");
 	return 0;
 }
