@@ -73,7 +73,7 @@ class CopyattrTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		if (Shell("command -v getfattr").status != 0)
+		if (!testlib::HaveTool("getfattr"))
 			TESTLIB_MISSING_TOOL("getfattr (package attr) is not installed");
 		fRoot = testlib::MakeScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
 	}

@@ -26,11 +26,6 @@ namespace {
 
 const char* const kIconName = "example.quorvex.Nookwrangler";
 
-bool HaveTool(const char* tool)
-{
-	return RunCommand({"sh", "-c", std::string("command -v ") + tool}).status == 0;
-}
-
 std::string Resolved(const std::string& path)
 {
 	char buffer[PATH_MAX];
@@ -104,7 +99,7 @@ TEST_F(InstallTest, TheDesktopEntryValidatesAndNamesTheInstalledCommand)
 	EXPECT_EQ(keys["Icon"], kIconName);
 	EXPECT_EQ(desktop::ExpandDesktopExec(keys["Exec"], {"/a b", "/c"}),
 		(std::vector<std::string>{sPrefix + "/bin/nookwrangler", "/a b", "/c"}));
-	if (!HaveTool("desktop-file-validate"))
+	if (!testlib::HaveTool("desktop-file-validate"))
 		TESTLIB_MISSING_TOOL("desktop-file-validate (desktop-file-utils) is missing");
 	desktop::Run check = RunCommand({"desktop-file-validate", entry});
 	EXPECT_EQ(check.status, 0) << check.output;
@@ -180,7 +175,7 @@ TEST_F(InstallTest, UninstallRemovesExactlyWhatWasInstalled)
 
 TEST_F(InstallTest, TheDebianPackageHoldsTheSameTreeUnderUsr)
 {
-	if (!HaveTool("dpkg-deb") || !HaveTool("dpkg-shlibdeps"))
+	if (!testlib::HaveTool("dpkg-deb") || !testlib::HaveTool("dpkg-shlibdeps"))
 		TESTLIB_MISSING_TOOL("dpkg-deb or dpkg-shlibdeps (dpkg-dev) is missing");
 	std::string out = testlib::MakeScratchDir("package");
 	desktop::Run pack = RunCommand({NW_CPACK, "-G", "DEB", "-B", out, "--config",

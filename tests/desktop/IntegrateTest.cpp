@@ -30,11 +30,6 @@ const std::vector<std::string> kTrickyNames = {
 	"%F $HOME `date` \\back;slash & <tag>",
 };
 
-bool HaveTool(const char* tool)
-{
-	return RunCommand({"sh", "-c", std::string("command -v ") + tool}).status == 0;
-}
-
 class IntegrateTest : public ::testing::Test {
 protected:
 	void SetUp() override
@@ -179,7 +174,7 @@ TEST_F(IntegrateTest, TheFilesFollowTheirFormats)
 	EXPECT_EQ(action["Desktop Entry"]["Profiles"], "folders;");
 	EXPECT_EQ(action["X-Action-Profile folders"]["MimeTypes"], "inode/directory;");
 
-	if (!HaveTool("desktop-file-validate") || !HaveTool("xmllint"))
+	if (!testlib::HaveTool("desktop-file-validate") || !testlib::HaveTool("xmllint"))
 		TESTLIB_MISSING_TOOL("desktop-file-validate (desktop-file-utils) or xmllint (libxml2-utils) is missing");
 	// The validator knows only Application, Link and Directory entries: what
 	// it says of the KDE and DES-EMA keys is their format, anything else a fault.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MissingTool.h"
 #include "ScratchHome.h"
 #include "StorageTestSupport.h"
 
@@ -84,21 +85,10 @@ std::string GetXattr(const std::string& path, const std::string& name)
 }
 
 // A tool the test needs: its absence skips the test, or fails it under CI.
-bool HaveTool(const char* tool)
-{
-	std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-	if (system(command.c_str()) == 0)
-		return true;
-	const char* ci = getenv("CI");
-	if (ci != NULL && strcmp(ci, "true") == 0)
-		ADD_FAILURE() << tool << " is missing (scripts/deps installs it)";
-	return false;
-}
-
 #define REQUIRE_TOOL(tool) \
 	do { \
-		if (!HaveTool(tool)) \
-			GTEST_SKIP() << tool << " is not installed"; \
+		if (!testlib::HaveTool(tool)) \
+			TESTLIB_MISSING_TOOL(std::string(tool) + " is missing (scripts/deps installs it)"); \
 	} while (0)
 
 // Runs a program (no shell) in folder with input on its standard input;

@@ -209,7 +209,7 @@ protected:
 		mkdir(fPoint.c_str(), 0755);
 		if (!RunningAsRoot())
 			GTEST_SKIP() << "not root: cannot mount a volume";
-		if (system("command -v mkfs.ext4 >/dev/null") != 0)
+		if (!testlib::HaveTool("mkfs.ext4"))
 			TESTLIB_MISSING_TOOL("mkfs.ext4 (package e2fsprogs) is not installed");
 		std::string make = "truncate -s 8M '" + fImage + "' && mkfs.ext4 -q -F -b 4096 -L 'Work Disk' '"
 			+ fImage + "' 2>&1";

@@ -15,6 +15,9 @@ namespace testlib {
 // True when the environment says CI=true.
 bool InCI();
 
+// True when the shell finds a program by that name on PATH.
+bool HaveTool(const char* name);
+
 } // namespace testlib
 
 // Ends the test (or its SetUp): skipped, or failed under CI=true.

@@ -93,7 +93,7 @@ protected:
 		WindowTest::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
-		if (system("command -v twm >/dev/null 2>&1") != 0)
+		if (!testlib::HaveTool("twm"))
 			TESTLIB_MISSING_TOOL("twm not found (Debian: twm, xfonts-base)");
 		fTwm = std::make_unique<Twm>();
 		ASSERT_TRUE(fTwm->Started()) << "twm did not start";
