@@ -8,6 +8,7 @@
 #include <Window.h>
 
 #include "MissingTool.h"
+#include "Wait.h"
 #include "Xvfb.h"
 
 #include <gtest/gtest.h>
@@ -94,15 +95,11 @@ TEST(StatusBar, TheBarIsFilledInProportionToTheValue)
 	const int quarter = int(frame.left + frame.Width() / 4);
 	const int three_quarters = int(frame.left + frame.Width() * 3 / 4);
 	testlib::Image shot;
-	const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-	bool filled = false;
-	while (!filled && std::chrono::steady_clock::now() < until) {
+	bool filled = testlib::WaitUntil([&] {
 		shot = testlib::Screenshot();
-		filled = !shot.Empty() && shot.At(quarter, y) == Rgb(color)
+		return !shot.Empty() && shot.At(quarter, y) == Rgb(color)
 			&& shot.At(three_quarters, y) != Rgb(color);
-		if (!filled)
-			std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
+	}, std::chrono::seconds(5));
 	EXPECT_TRUE(filled) << "at a quarter: " << std::hex << shot.At(quarter, y)
 		<< ", at three quarters: " << shot.At(three_quarters, y);
 	EXPECT_LE(height, frame.Height() + 1);

@@ -1,6 +1,7 @@
 // Messages between teams: replies of every kind, scripting, timeouts, a
 // peer that dies or sends garbage, entry_refs and thread names across teams.
 #include "TeamsFixture.h"
+#include "Wait.h"
 
 #include <Application.h>
 #include <Directory.h>
@@ -266,10 +267,8 @@ TEST_F(MessagingTest, APeerThatDiesReleasesItsWaitingSenderAtOnce)
 	EXPECT_NE(waited.get(), B_OK);
 	// The connection closes while the team is still on its way out: it
 	// counts as gone once it has gone.
-	bigtime_t start = system_time();
-	while (peer.IsValid() && system_time() - start < 5000000)
-		snooze(5000);
-	EXPECT_FALSE(peer.IsValid());
+	EXPECT_TRUE(testlib::WaitUntil([&] { return !peer.IsValid(); }, std::chrono::seconds(5)))
+		<< "the killed team's messenger stayed valid";
 }
 
 TEST_F(MessagingTest, GarbageFromARawClientNeverHurtsTheReceiver)
@@ -441,8 +440,6 @@ TEST_F(MessagingTest, AFullApplicationMakesSendersOfOtherTeamsWait)
 			count += line == std::to_string(team) + " msg note flood";
 		return count;
 	};
-	bigtime_t start = system_time();
-	while (delivered() < accepted && system_time() - start < 10000000)
-		snooze(20000);
+	testlib::WaitUntil([&] { return delivered() >= accepted; }, std::chrono::seconds(10));
 	EXPECT_EQ(delivered(), accepted) << "messages sent that never arrived";
 }
