@@ -39,6 +39,59 @@ BString FreeTemporaryName(const BDirectory& parent, const char* original_name)
 	return candidate;
 }
 
+// The copy takes its icon position from the template folder, so the
+// position goes there first. A folder without one (or a shaping that keeps
+// no positions) must not hand on the position of whichever folder was
+// shaped last with this template.
+void HandOnPosition(bool keep_position, const BPath& original_path,
+	const BString& original_path_string, const BPath& template_path,
+	const BString& template_path_string)
+{
+	BNode original_node(original_path.Path());
+	attr_info position_info;
+	if (keep_position
+		&& original_node.GetAttrInfo(kPositionAttribute, &position_info) == B_OK) {
+		BString command("copyattr -n ");
+		command << kPositionAttribute << " " << original_path_string << " "
+			<< template_path_string;
+		_debugPrintf("copy X/Y position: \n%s\n", command.String());
+		system(command.String());
+	} else {
+		BNode template_node(template_path.Path());
+		template_node.RemoveAttr(kPositionAttribute);
+	}
+}
+
+// Moves every entry of from into to; an entry whose name the copy already
+// has stays where it is when clobber is off. Returns the first move that
+// failed otherwise (the rest stay in from), or B_OK.
+status_t MoveEntries(BDirectory* from, BDirectory* to, bool clobber, ShapingProgress* progress)
+{
+	BEntry entry;
+	while (from->GetNextEntry(&entry, false) == B_OK) {
+		status_t status = entry.MoveTo(to, NULL, !clobber);
+		if (status == B_OK)
+			progress->EntryMoved();
+		if (status == B_OK || (status == B_FILE_EXISTS && clobber))
+			continue;
+		return status;
+	}
+	return B_OK;
+}
+
+// The Tracker moves the folder on its own time: its going is watched for
+// on disk, not read from the reply. True once the entry is gone.
+bool WaitUntilGone(const entry_ref* ref)
+{
+	for (int32 loop = 0; loop < kTrashPolls; loop++) {
+		_debugPrintf("loop: %d\n", int(loop));
+		if (!BEntry(ref).Exists())
+			break;
+		snooze(kTrashPollPause);
+	}
+	return !BEntry(ref).Exists();
+}
+
 } // namespace
 
 status_t Nookwrangler::ShapeRef(entry_ref* ref, const char* template_name)
@@ -95,22 +148,8 @@ status_t Nookwrangler::ShapeRef(entry_ref* ref, const char* template_name)
 		return B_NO_MEMORY;
 	}
 
-	// The copy takes its icon position from the template folder, so the
-	// position goes there first. A folder without one must not hand on the
-	// position of whichever folder was shaped last with this template.
-	BNode original_node(original_path.Path());
-	attr_info position_info;
-	if (do_keep_position
-		&& original_node.GetAttrInfo(kPositionAttribute, &position_info) == B_OK) {
-		BString command("copyattr -n ");
-		command << kPositionAttribute << " " << original_path_string << " "
-			<< template_path_string;
-		_debugPrintf("copy X/Y position: \n%s\n", command.String());
-		system(command.String());
-	} else {
-		BNode template_node(template_path.Path());
-		template_node.RemoveAttr(kPositionAttribute);
-	}
+	HandOnPosition(do_keep_position, original_path, original_path_string, template_path,
+		template_path_string);
 
 	BString copy_command("copyattr -d -r ");
 	copy_command << template_path_string << " " << new_path_string;
@@ -130,13 +169,8 @@ status_t Nookwrangler::ShapeRef(entry_ref* ref, const char* template_name)
 		return status;
 	}
 
-	BEntry original_content_entry;
-	while (original_dir.GetNextEntry(&original_content_entry, false) == B_OK) {
-		status = original_content_entry.MoveTo(&new_directory, NULL, !do_clobber);
-		if (status == B_OK)
-			progress.EntryMoved();
-		if (status == B_OK || (status == B_FILE_EXISTS && do_clobber))
-			continue;
+	status = MoveEntries(&original_dir, &new_directory, do_clobber, &progress);
+	if (status != B_OK) {
 		ErrorMessage("original_content_entry.MoveTo() ", status);
 		// The entries are split over two folders now; the user has to know
 		// where to find them.
@@ -149,20 +183,12 @@ status_t Nookwrangler::ShapeRef(entry_ref* ref, const char* template_name)
 		return status;
 	}
 
-	// The Tracker moves the folder on its own time: its going is watched
-	// for on disk, not read from the reply.
 	bool was_open = false;
 	const char* disposal = NULL;
 	if (do_move) {
 		was_open = IsFolderOpen(ref);
 		status = MoveRefToTrash(ref);
-		for (int32 loop = 0; loop < kTrashPolls; loop++) {
-			_debugPrintf("loop: %d\n", int(loop));
-			if (!BEntry(ref).Exists())
-				break;
-			snooze(kTrashPollPause);
-		}
-		if (BEntry(ref).Exists()) {
+		if (!WaitUntilGone(ref)) {
 			disposal = "moved to the Trash";
 			if (status == B_OK)
 				status = B_TIMED_OUT;
