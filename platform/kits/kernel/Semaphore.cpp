@@ -4,6 +4,7 @@
 // by a stream of small requests.
 #include <OS.h>
 
+#include <pthread.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -70,6 +71,18 @@ SemaphoreTable& TheTable()
 	static SemaphoreTable* table = new SemaphoreTable;  // used until the end
 	return *table;
 }
+
+// The table's lock is held across fork(), so that a child that makes or
+// deletes semaphores never finds it held by a thread it does not have.
+// The table is made here, before any thread can be making it.
+struct ForkGuard {
+	ForkGuard()
+	{
+		TheTable();
+		pthread_atfork([] { TheTable().lock.lock(); }, [] { TheTable().lock.unlock(); },
+			[] { TheTable().lock.unlock(); });
+	}
+} gForkGuard;
 
 std::shared_ptr<Semaphore> Find(sem_id id)
 {

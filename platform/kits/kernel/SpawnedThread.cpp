@@ -1,6 +1,5 @@
 #include "kernel/SpawnedThread.h"
 
-#include <new>
 #include <unordered_map>
 
 namespace be::kernel {
@@ -18,20 +17,24 @@ Registry& TheRegistry()
 	return *registry;
 }
 
-// A forked child has none of its parent's threads, and the lock may have
-// been held by one of them. The registry is made here, before any thread
-// can be making it while another forks.
-struct ForkReset {
-	ForkReset()
+// The lock is held across fork() (taken before, released in both teams
+// after), so the child never inherits it held by a thread it does not
+// have; a forked child has none of its parent's threads. The registry is
+// made here, before any thread can be making it while another forks.
+struct ForkGuard {
+	ForkGuard()
 	{
 		TheRegistry();
-		pthread_atfork(NULL, NULL, [] {
-			Registry& registry = TheRegistry();
-			new (&registry.lock) std::mutex;
-			registry.threads.clear();
-		});
+		pthread_atfork([] { TheRegistry().lock.lock(); },
+			[] { TheRegistry().lock.unlock(); },
+			[] {
+				Registry& registry = TheRegistry();
+				auto parents = std::move(registry.threads);
+				registry.threads.clear();
+				registry.lock.unlock();
+			});
 	}
-} gForkReset;
+} gForkGuard;
 
 __attribute__((tls_model("initial-exec"))) thread_local SpawnedThread* tCurrent = NULL;
 

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <mutex>
-#include <new>
 #include <string>
 
 #include "kernel/ProcFiles.h"
@@ -167,13 +166,18 @@ public:
 		return threads;
 	}
 
+	// The lock is held across fork(), so that the child gets it free and
+	// the table consistent.
+	void BeforeFork() { fLock.lock(); }
+	void ParentAfterFork() { fLock.unlock(); }
+
 	// In a forked child: the parent's table is not ours to write. Only the
 	// forking thread lives on, under a new id; its name goes into the
 	// child's own table when the child names anything (a child that just
 	// execs leaves no table behind).
-	void AfterFork(thread_id oldThread)
+	void ChildAfterFork(thread_id oldThread)
 	{
-		new (&fLock) std::mutex;
+		std::lock_guard<std::mutex> guard(fLock, std::adopt_lock);
 		fMainNamed = false;
 		memset(fForkedName, 0, sizeof(fForkedName));
 		if (fTable != NULL) {
@@ -363,12 +367,18 @@ thread_id gForkingThread = -1;
 
 void PrepareFork()
 {
+	OwnTable::Get().BeforeFork();
 	gForkingThread = current_thread_id();
+}
+
+void ParentAfterFork()
+{
+	OwnTable::Get().ParentAfterFork();
 }
 
 void ChildAfterFork()
 {
-	OwnTable::Get().AfterFork(gForkingThread);
+	OwnTable::Get().ChildAfterFork(gForkingThread);
 }
 
 // Forks are followed from the start; the table goes when the team ends
@@ -378,7 +388,7 @@ struct TableLifetime {
 	TableLifetime()
 	{
 		OwnTable::Get();
-		pthread_atfork(PrepareFork, NULL, ChildAfterFork);
+		pthread_atfork(PrepareFork, ParentAfterFork, ChildAfterFork);
 	}
 	~TableLifetime() { OwnTable::Get().Close(); }
 } gTableLifetime;
