@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Command.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -24,16 +26,9 @@ namespace {
 
 std::string run_probe(const std::string& arguments)
 {
-	std::string command = std::string(APP_LAUNCH_PROBE) + arguments;
-	FILE* pipe = popen(command.c_str(), "r");
-	std::string out;
-	char buffer[256];
-	while (pipe != nullptr && fgets(buffer, sizeof(buffer), pipe) != nullptr)
-		out += buffer;
-	if (pipe != nullptr) {
-		EXPECT_EQ(pclose(pipe), 0);
-	}
-	return out;
+	testlib::CommandResult probe = testlib::RunCommand(std::string(APP_LAUNCH_PROBE) + arguments);
+	EXPECT_EQ(probe.status, 0);
+	return probe.output;
 }
 
 TEST(ApplicationLaunch, ArgvThenLaunchMessageThenReadyToRun)

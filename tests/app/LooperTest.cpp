@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "KernelState.h"
+
+#include <poll.h>
+
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -173,7 +177,12 @@ TEST(Looper, LockingFromAnotherThread)
 	ASSERT_TRUE(looper->Lock());
 	BMessage seven = numbered(7);
 	looper->PostMessage(&seven);
-	snooze(20000);
+	// Taken from the queue, the message waits with the looper's thread
+	// asleep on the lock: had it been handled, that would show by now.
+	pollfd queue = { be::app::looper_queue_fd(looper), POLLIN, 0 };
+	ASSERT_TRUE(testlib::WaitUntil([&] {
+		return poll(&queue, 1, 0) == 0 && testlib::KernelState(looper->Thread()) == 'S';
+	})) << "the looper's thread never took the message";
 	EXPECT_EQ(journal.WaitFor(0).size(), 0u);
 	looper->Unlock();
 	EXPECT_EQ(journal.WaitFor(1), std::vector<std::string>{"looper:7"});
@@ -245,8 +254,10 @@ TEST(Looper, QuitRequestedDecidesAndAnswersAWaitingSender)
 		bool result = !agree;
 		EXPECT_EQ(reply.FindBool("result", &result), B_OK);
 		EXPECT_EQ(result, agree);
-		for (int i = 0; i < 1000 && agree && !deleted; i++)
-			snooze(1000);
+		if (agree) {
+			EXPECT_TRUE(testlib::WaitUntil([&] { return deleted.load(); }))
+				<< "the looper that agreed to quit was never deleted";
+		}
 		EXPECT_EQ(deleted.load(), agree);
 		if (!agree) {
 			looper->Lock();

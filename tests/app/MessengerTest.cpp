@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Wait.h"
+
 #include <atomic>
 #include <memory>
 
@@ -139,15 +141,13 @@ TEST_F(ResponderTest, ReplyGoesToTheReplyHandler)
 	BMessage request('ping');
 	request.AddInt32("n", 9);
 	ASSERT_EQ(target.SendMessage(&request, catcher), B_OK);
-	for (int i = 0; i < 5000 && catcher->got == 0; i++)
-		snooze(1000);
+	EXPECT_TRUE(testlib::WaitUntil([&] { return catcher->got != 0; })) << "no reply came";
 	EXPECT_EQ(catcher->got.load(), 10);
 
 	catcher->got = 0;
 	request.ReplaceInt32("n", 19);
 	ASSERT_EQ(target.SendMessage(&request, BMessenger(catcher)), B_OK);
-	for (int i = 0; i < 5000 && catcher->got == 0; i++)
-		snooze(1000);
+	EXPECT_TRUE(testlib::WaitUntil([&] { return catcher->got != 0; })) << "no reply came";
 	EXPECT_EQ(catcher->got.load(), 20);
 	catcher->Lock();
 	catcher->Quit();

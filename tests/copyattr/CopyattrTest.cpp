@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Command.h"
 #include "MissingTool.h"
 #include "OrdinaryUser.h"
 #include "ScratchHome.h"
@@ -27,15 +28,8 @@ struct Result {
 
 Result Shell(const std::string& command)
 {
-	Result result;
-	FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-	char buffer[4096];
-	size_t got;
-	while (pipe != NULL && (got = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		result.output.append(buffer, got);
-	int status = pipe != NULL ? pclose(pipe) : -1;
-	result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	return result;
+	testlib::CommandResult run = testlib::RunCommand(command + " 2>&1");
+	return { run.status, run.output };
 }
 
 std::string Quote(const std::string& path)

@@ -1,4 +1,5 @@
 #include "DisplayFixture.h"
+#include "Wait.h"
 
 #include <InterfaceDefs.h>
 #include <Screen.h>
@@ -447,11 +448,13 @@ TEST(NoDisplay, OpeningFailsWithOneLineAndNothingCrashes)
 	std::string output;
 	char buffer[256];
 	ssize_t count;
-	while ((count = read(errors[0], buffer, sizeof(buffer))) > 0)
+	auto deadline = std::chrono::steady_clock::now() + testlib::kWaitTimeout;
+	while (testlib::ReadableBy(errors[0], deadline)
+		&& (count = read(errors[0], buffer, sizeof(buffer))) > 0)
 		output.append(buffer, count);
 	close(errors[0]);
 	int status = 0;
-	waitpid(child, &status, 0);
+	EXPECT_TRUE(testlib::ReapWithin(child, &status)) << "the child without a display hung";
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 	EXPECT_EQ(output, "cannot open display :9876\n");
 }

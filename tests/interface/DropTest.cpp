@@ -1,4 +1,5 @@
 #include "DisplayFixture.h"
+#include "Wait.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -52,8 +53,9 @@ protected:
 			exited = waitpid(child, &status, WNOHANG) == child;
 			return exited;
 		});
-		if (!exited)
-			waitpid(child, &status, 0);
+		if (!exited) {
+			EXPECT_TRUE(testlib::ReapWithin(child, &status)) << "the drag source hung";
+		}
 		// Whatever the source's last words caused.
 		Pump({ fConnection.get() }, collect, std::chrono::milliseconds(100));
 		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

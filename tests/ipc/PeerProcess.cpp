@@ -1,6 +1,9 @@
 #include "PeerProcess.h"
 
 #include "ScratchHome.h"
+#include "Wait.h"
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -57,6 +60,12 @@ std::string PeerProcess::ReadLine()
 			return line;
 		}
 		char buffer[256];
+		auto deadline = std::chrono::steady_clock::now() + testlib::kWaitTimeout;
+		if (!testlib::ReadableBy(fOutput, deadline)) {
+			ADD_FAILURE() << "the peer printed no line within " << testlib::kWaitTimeout.count()
+						  << " ms";
+			return std::string();
+		}
 		ssize_t got = read(fOutput, buffer, sizeof(buffer));
 		if (got <= 0)
 			return std::string();
@@ -86,7 +95,8 @@ int PeerProcess::Finish()
 		fInput = -1;
 	}
 	int status = 0;
-	waitpid(fPid, &status, 0);
+	bool ended = testlib::ReapWithin(fPid, &status);
+	EXPECT_TRUE(ended) << "the peer did not end when its input closed";
 	fPid = -1;
 	return status;
 }

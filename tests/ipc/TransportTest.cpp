@@ -2,6 +2,7 @@
 // (test_ipc_peer, see IpcPeer.cpp for the commands it understands).
 #include "IdleHolders.h"
 #include "PeerProcess.h"
+#include "Wait.h"
 #include "ScratchHome.h"
 
 #include "app/ipc/Connection.h"
@@ -655,7 +656,7 @@ TEST(TransportTest, PeersOfAnotherUserAreRefusedBothWays)
 			_exit(ClosedWithoutAnswer(fd) ? 0 : 1);
 		}
 		int status = -1;
-		waitpid(child, &status, 0);
+		ASSERT_TRUE(testlib::ReapWithin(child, &status)) << "the client of another user hung";
 		ASSERT_TRUE(WIFEXITED(status));
 		EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not connect, 1: was served";
 	}

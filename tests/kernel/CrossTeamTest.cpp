@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ScratchHome.h>
+#include <Wait.h>
 
 #include <signal.h>
 #include <stdio.h>
@@ -59,6 +60,11 @@ public:
 		fprintf(fIn, "%s\n", command.c_str());
 		fflush(fIn);
 		char line[64];
+		auto deadline = std::chrono::steady_clock::now() + testlib::kWaitTimeout;
+		if (!testlib::ReadableBy(fileno(fOut), deadline)) {
+			ADD_FAILURE() << "the peer did not answer \"" << command << "\"";
+			return -1;
+		}
 		if (fgets(line, sizeof(line), fOut) == NULL)
 			return -1;
 		return atoi(line);
@@ -170,9 +176,8 @@ TEST(CrossTeamTest, ATableLeftBehindByExecNamesNothing)
 	Peer peer(testlib::BuiltProgram(kPeerName));
 	pid_t child = peer.Ask("fork-exec w>Name from before exec");
 	ASSERT_GT(child, 0);
-	for (int i = 0; i < 1000 && KernelName(child) != "sleep"; i++)
-		snooze(1000);
-	ASSERT_EQ(KernelName(child), "sleep");
+	ASSERT_TRUE(testlib::WaitUntil([&] { return KernelName(child) == "sleep"; }))
+		<< "the child never exec'd sleep: it is " << KernelName(child);
 	std::string table = testlib::ScratchHome() + "/run/be/threads/" + std::to_string(child);
 	EXPECT_TRUE(std::filesystem::exists(table));
 	std::vector<thread_info> threads = Walk(child);

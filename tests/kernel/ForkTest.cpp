@@ -68,9 +68,7 @@ TEST(Fork, TheChildUsesThreadsNamesAndSemaphoresWhileTheParentsThreadsBusyThem)
 		if (child == 0)
 			_exit(ChildUsesTheKit());
 		int status = 0;
-		if (!testlib::WaitForExit(child, &status, std::chrono::seconds(10))) {
-			kill(child, SIGKILL);
-			waitpid(child, nullptr, 0);
+		if (!testlib::ReapWithin(child, &status, std::chrono::seconds(10))) {
 			ADD_FAILURE() << "round " << round << ": the forked child hung using the kit";
 			break;
 		}

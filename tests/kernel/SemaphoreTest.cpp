@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Wait.h"
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -56,8 +58,8 @@ TEST(SemaphoreTest, ReleaseWakesAWaiterInAnotherThread)
 	std::atomic<status_t> result{B_ERROR};
 	std::thread waiter([&] { result = acquire_sem_etc(sem, 1, B_RELATIVE_TIMEOUT, 10000000); });
 	int32 count = 0;
-	while (get_sem_count(sem, &count) == B_OK && count == 0)
-		snooze(500);
+	ASSERT_TRUE(testlib::WaitUntil([&] { return get_sem_count(sem, &count) == B_OK && count != 0; }))
+		<< "the waiter never queued";
 	EXPECT_EQ(count, -1);
 	EXPECT_EQ(release_sem(sem), B_OK);
 	waiter.join();
@@ -79,8 +81,8 @@ TEST(SemaphoreTest, DeletionWakesEveryWaiter)
 		});
 	}
 	int32 count = 0;
-	while (get_sem_count(sem, &count) == B_OK && count > -3)
-		snooze(500);
+	ASSERT_TRUE(testlib::WaitUntil([&] { return get_sem_count(sem, &count) == B_OK && count <= -3; }))
+		<< "the waiters never queued: count " << count;
 	EXPECT_EQ(delete_sem(sem), B_OK);
 	for (std::thread& waiter : waiters)
 		waiter.join();
@@ -109,15 +111,17 @@ TEST(SemaphoreTest, WaitersAreServedInOrder)
 	};
 	auto waitForQueue = [&](int32 waited) {
 		int32 count = 0;
-		while (get_sem_count(sem, &count) == B_OK && count > -waited)
-			snooze(500);
+		EXPECT_TRUE(testlib::WaitUntil(
+			[&] { return get_sem_count(sem, &count) == B_OK && count <= -waited; }))
+			<< "the queue never held " << waited << ": count " << count;
 	};
 	std::thread big = waiter(3, 1);
 	waitForQueue(3);
 	std::thread small = waiter(1, 2);
 	waitForQueue(4);
+	// Units are handed out inside release_sem_etc: the count shows at once
+	// whether a waiter was served (and only a served one records itself).
 	release_sem_etc(sem, 1, 0);
-	snooze(20000);
 	int32 count = 0;
 	ASSERT_EQ(get_sem_count(sem, &count), B_OK);
 	EXPECT_EQ(count, -4);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "KernelState.h"
+#include "Wait.h"
+
 #include <pthread.h>
 #include <string.h>
 #include <unistd.h>
@@ -66,7 +69,9 @@ TEST(ThreadTest, SpawnedThreadsWaitForResume)
 	thread_id thread = spawn_thread(SetFlagAndWait, "sleeper", B_NORMAL_PRIORITY, &flag);
 	ASSERT_GT(thread, 0);
 	EXPECT_NE(thread, find_thread(NULL));
-	snooze(20000);
+	// Asleep at its start, the thread cannot have run its function.
+	ASSERT_TRUE(testlib::WaitUntil([&] { return testlib::KernelState(thread) == 'S'; }))
+		<< "the new thread is in state " << testlib::KernelState(thread);
 	EXPECT_FALSE(flag.ran.load());
 	thread_info info;
 	ASSERT_EQ(get_thread_info(thread, &info), B_OK);
@@ -169,8 +174,7 @@ TEST(ThreadTest, WalkListsTheTeamsThreads)
 		while (!stop)
 			snooze(1000);
 	});
-	while (foreign < 0)
-		snooze(1000);
+	ASSERT_TRUE(testlib::WaitUntil([&] { return foreign >= 0; })) << "the plain thread never ran";
 
 	std::vector<thread_info> threads = TeamThreads(0);
 	EXPECT_EQ(TeamThreads(getpid()).size(), threads.size());
@@ -244,16 +248,11 @@ TEST(ThreadTest, KillEndsABlockedThread)
 	flag.gate = create_sem(0, "never released");
 	thread_id thread = spawn_thread(SetFlagAndWait, "victim", B_NORMAL_PRIORITY, &flag);
 	resume_thread(thread);
-	while (!flag.ran)
-		snooze(1000);
+	ASSERT_TRUE(testlib::WaitUntil([&] { return flag.ran.load(); })) << "the thread never ran";
 	thread_info info;
-	for (int i = 0; i < 1000; i++) {
-		ASSERT_EQ(get_thread_info(thread, &info), B_OK);
-		if (info.state == B_THREAD_WAITING)
-			break;
-		snooze(1000);
-	}
-	EXPECT_EQ(info.state, B_THREAD_WAITING);
+	EXPECT_TRUE(testlib::WaitUntil([&] {
+		return get_thread_info(thread, &info) == B_OK && info.state == B_THREAD_WAITING;
+	})) << "the thread never waited: state " << info.state;
 	EXPECT_EQ(info.sem, flag.gate);
 	EXPECT_EQ(kill_thread(thread), B_OK);
 	status_t exitValue = 0;
@@ -263,36 +262,45 @@ TEST(ThreadTest, KillEndsABlockedThread)
 	delete_sem(flag.gate);
 }
 
-std::atomic<int64> gTicks{0};
-std::atomic<bool> gStopTicking{false};
+struct Ticker {
+	std::atomic<int64> ticks{0};
+	std::atomic<bool> stop{false};
+};
 
-int32 Tick(void*)
+int32 Tick(void* data)
 {
-	while (!gStopTicking)
-		gTicks++;
+	Ticker* ticker = static_cast<Ticker*>(data);
+	while (!ticker->stop)
+		ticker->ticks++;
 	return 0;
 }
 
 TEST(ThreadTest, SuspendStopsARunningThreadUntilResumed)
 {
-	thread_id thread = spawn_thread(Tick, "ticker", B_NORMAL_PRIORITY, NULL);
+	Ticker suspended, control;
+	thread_id thread = spawn_thread(Tick, "ticker", B_NORMAL_PRIORITY, &suspended);
 	ASSERT_EQ(resume_thread(thread), B_OK);
-	while (gTicks < 1000)
-		snooze(100);
+	ASSERT_TRUE(testlib::WaitUntil([&] { return suspended.ticks >= 1000; })) << "it never ticked";
 	ASSERT_EQ(suspend_thread(thread), B_OK);
 	thread_info info;
 	ASSERT_EQ(get_thread_info(thread, &info), B_OK);
 	EXPECT_EQ(info.state, B_THREAD_SUSPENDED);
-	// The signal lands at once or very soon; after that nothing moves.
-	snooze(10000);
-	int64 stopped = gTicks;
-	snooze(30000);
-	EXPECT_EQ(gTicks.load(), stopped);
+	// The signal lands at once or very soon: the thread then sleeps.
+	ASSERT_TRUE(testlib::WaitUntil([&] { return testlib::KernelState(thread) == 'S'; }))
+		<< "the suspended thread is in state " << testlib::KernelState(thread);
+	int64 stopped = suspended.ticks;
+	// A thread left running counts on meanwhile; the suspended one must not.
+	thread_id other = spawn_thread(Tick, "control", B_NORMAL_PRIORITY, &control);
+	ASSERT_EQ(resume_thread(other), B_OK);
+	ASSERT_TRUE(testlib::WaitUntil([&] { return control.ticks >= 1000000; }))
+		<< "the control thread never got going";
+	EXPECT_EQ(suspended.ticks.load(), stopped);
 	ASSERT_EQ(resume_thread(thread), B_OK);
-	while (gTicks == stopped)
-		snooze(100);
-	gStopTicking = true;
+	EXPECT_TRUE(testlib::WaitUntil([&] { return suspended.ticks > stopped; }))
+		<< "the resumed thread never ticked again";
+	suspended.stop = control.stop = true;
 	EXPECT_EQ(wait_for_thread(thread, NULL), B_OK);
+	EXPECT_EQ(wait_for_thread(other, NULL), B_OK);
 }
 
 TEST(TimeTest, SnoozeAndSystemTime)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Command.h"
+
 #include <dlfcn.h>
 #include <stdio.h>
 #include <sys/wait.h>
@@ -42,27 +44,9 @@ std::string Quoted(const std::string& text)
 std::vector<std::string> ShellArguments(const std::string& words)
 {
 	std::string command = "printf '%s\\0' " + words;
-	int out[2];
-	EXPECT_EQ(pipe(out), 0);
-	pid_t child = fork();
-	if (child == 0) {
-		dup2(out[1], 1);
-		close(out[0]);
-		close(out[1]);
-		execl("/bin/sh", "sh", "-c", command.c_str(), (char*)NULL);
-		_exit(127);
-	}
-	close(out[1]);
-	std::string output;
-	char buffer[4096];
-	ssize_t got;
-	while ((got = read(out[0], buffer, sizeof(buffer))) > 0)
-		output.append(buffer, size_t(got));
-	close(out[0]);
-	int status = 0;
-	waitpid(child, &status, 0);
-	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-
+	testlib::CommandResult printed = testlib::RunCommand(command);
+	EXPECT_EQ(printed.status, 0) << command;
+	const std::string& output = printed.output;
 	std::vector<std::string> arguments;
 	size_t start = 0;
 	for (size_t end; (end = output.find('\0', start)) != std::string::npos; start = end + 1)

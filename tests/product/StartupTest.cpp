@@ -1,6 +1,7 @@
 // The application as the user starts it: in a scratch home, on a private
 // X server, driven by XTEST input and read back by scripting (hey) and
 // from its settings file and debug output.
+#include "Wait.h"
 #include "MissingTool.h"
 #include "ScratchHome.h"
 #include "Xvfb.h"
@@ -69,7 +70,10 @@ int RunProgram(const std::vector<std::string>& arguments)
 		_exit(127);
 	}
 	int status = 0;
-	waitpid(child, &status, 0);
+	if (!testlib::ReapWithin(child, &status)) {
+		ADD_FAILURE() << arguments[0] << " did not end";
+		return -1;
+	}
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -1,4 +1,5 @@
 // Damaged resources, and the resource compiler's refusals.
+#include "Command.h"
 #include "ScratchHome.h"
 
 #include "app/resources/ResourceMap.h"
@@ -168,10 +169,10 @@ RescompRun Rescomp(const std::string& source, const std::string& output)
 	std::ofstream(input) << source;
 	std::string errors = input + ".err";
 	std::string command = std::string(RESCOMP_PATH) + " " + input + " -o " + output + " 2>" + errors;
-	int status = system(command.c_str());
+	int status = testlib::CommandStatus(command);
 	std::stringstream text;
 	text << std::ifstream(errors).rdbuf();
-	return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str() };
+	return { status, text.str() };
 }
 
 } // namespace

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Command.h"
 #include "ScratchHome.h"
 #include "StorageTestSupport.h"
 
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,17 +27,9 @@ namespace {
 std::vector<std::string> RunHelper(const std::string& requests)
 {
 	std::vector<std::string> lines;
-	FILE* pipe = popen((std::string(REF_HELPER) + " " + requests).c_str(), "r");
-	if (pipe == NULL)
-		return {"popen failed"};
-	char line[4096];
-	while (fgets(line, sizeof(line), pipe) != NULL) {
-		std::string text = line;
-		if (!text.empty() && text.back() == '\n')
-			text.pop_back();
-		lines.push_back(text);
-	}
-	pclose(pipe);
+	std::istringstream output(testlib::CommandOutput(std::string(REF_HELPER) + " " + requests));
+	for (std::string line; std::getline(output, line);)
+		lines.push_back(line);
 	return lines;
 }
 

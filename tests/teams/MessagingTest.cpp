@@ -14,6 +14,7 @@
 #include <OS.h>
 #include <Path.h>
 
+#include "Wait.h"
 #include <ScratchHome.h>
 
 #include "app/ipc/Frame.h"
@@ -335,7 +336,7 @@ TEST_F(MessagingTest, ATeamOfAnotherUserCannotTalkToOurs)
 		_exit(refused ? 0 : 1);
 	}
 	int status = -1;
-	waitpid(child, &status, 0);
+	ASSERT_TRUE(testlib::ReapWithin(child, &status)) << "the child of another user hung";
 	ASSERT_TRUE(WIFEXITED(status));
 	EXPECT_EQ(WEXITSTATUS(status), 0);
 	EXPECT_EQ(Int32(Ping(BMessenger(kMultiple)), "team"), team);

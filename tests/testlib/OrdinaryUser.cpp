@@ -93,9 +93,7 @@ void AsOrdinaryUser(const std::function<void()>& checks, int timeoutSeconds)
 	if (child == 0)
 		RunChild(checks, partsBefore);
 	int status = 0;
-	if (!WaitForExit(child, &status, std::chrono::seconds(timeoutSeconds))) {
-		kill(child, SIGKILL);
-		waitpid(child, nullptr, 0);
+	if (!ReapWithin(child, &status, std::chrono::seconds(timeoutSeconds))) {
 		FAIL() << "the checks as uid " << OrdinaryUserId() << " did not end within "
 			   << timeoutSeconds << " s";
 	}

@@ -24,6 +24,14 @@ bool WaitUntil(const std::function<bool()>& done,
 // false when it still runs at the timeout (it is left running).
 bool WaitForExit(pid_t child, int* status, std::chrono::milliseconds timeout = kWaitTimeout);
 
+// WaitForExit, and a child still running at the timeout is killed (SIGKILL)
+// and reaped: false then, with *status its death.
+bool ReapWithin(pid_t child, int* status, std::chrono::milliseconds timeout = kWaitTimeout);
+
+// Waits until the descriptor has something to read (or its end); false
+// at the deadline.
+bool ReadableBy(int fd, std::chrono::steady_clock::time_point deadline);
+
 } // namespace testlib
 
 #endif

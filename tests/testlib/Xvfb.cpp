@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace testlib {
 
 namespace {
@@ -29,6 +31,22 @@ Server& TheServer()
 {
 	static Server server;
 	return server;
+}
+
+constexpr int kStartSeconds = 20;
+
+// One line from the descriptor, without its newline; false when none came
+// within kStartSeconds (end of file gives what came, maybe nothing).
+bool ReadLine(int fd, std::string* line)
+{
+	auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
+	char c;
+	while (ReadableBy(fd, deadline)) {
+		if (read(fd, &c, 1) != 1 || c == '\n')
+			return true;
+		*line += c;
+	}
+	return false;
 }
 
 // Xvfb writes the display number to the descriptor once it accepts clients.
@@ -61,13 +79,13 @@ bool Launch(Server& server, std::string* error)
 		return false;
 	}
 	std::string number;
-	char c;
-	while (read(fds[0], &c, 1) == 1 && c != '\n')
-		number += c;
+	bool answered = ReadLine(fds[0], &number);
 	close(fds[0]);
-	if (number.empty()) {
+	if (!answered || number.empty()) {
+		kill(pid, SIGKILL);
 		waitpid(pid, nullptr, 0);
-		*error = "Xvfb did not start (is the xvfb package installed?)";
+		*error = answered ? "Xvfb did not start (is the xvfb package installed?)"
+			: "Xvfb did not accept clients within " + std::to_string(kStartSeconds) + " s";
 		return false;
 	}
 	server.pid = pid;
@@ -144,20 +162,6 @@ const std::string& XvfbDisplay()
 	return TheServer().display;
 }
 
-std::string CommandOutput(const std::string& command)
-{
-	std::string output;
-	FILE* pipe = popen(command.c_str(), "r");
-	if (pipe == nullptr)
-		return output;
-	char buffer[65536];
-	size_t count;
-	while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-		output.append(buffer, count);
-	pclose(pipe);
-	return output;
-}
-
 Image Screenshot()
 {
 	return ParseXwd(CommandOutput("xwd -root -silent 2>/dev/null"));
@@ -165,8 +169,7 @@ Image Screenshot()
 
 int Xdotool(const std::string& arguments)
 {
-	int status = system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return CommandStatus("xdotool " + arguments + " >/dev/null 2>&1");
 }
 
 } // namespace testlib

@@ -7,6 +7,8 @@
 #ifndef TESTLIB_XVFB_H
 #define TESTLIB_XVFB_H
 
+#include "Command.h"
+
 #include <stdint.h>
 
 #include <string>
@@ -33,11 +35,10 @@ struct Image {
 // The whole screen, or an empty image when xwd fails.
 Image Screenshot();
 
-// Runs `xdotool <arguments>` on the private display; its exit status.
+// Runs `xdotool <arguments>` on the private display; its exit status
+// (-1, and a test failure, when it did not end within kWaitTimeout).
 int Xdotool(const std::string& arguments);
 
-// Runs a shell command and returns its standard output.
-std::string CommandOutput(const std::string& command);
 
 } // namespace testlib
 

@@ -20,8 +20,7 @@ int DropFiles(int x, int y, const std::vector<std::string>& paths)
 		+ std::to_string(y);
 	for (const std::string& path : paths)
 		command += " '" + path + "'";
-	int status = system(command.c_str());
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return testlib::CommandStatus(command);
 }
 
 class DropTest : public WindowTest {

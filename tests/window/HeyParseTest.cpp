@@ -225,8 +225,9 @@ public:
 	bool Ready()
 	{
 		char line[64] = "";
-		return fOutput != nullptr && fgets(line, sizeof(line), fOutput) != nullptr
-			&& strcmp(line, "ready\n") == 0;
+		auto deadline = std::chrono::steady_clock::now() + testlib::kWaitTimeout;
+		return fOutput != nullptr && testlib::ReadableBy(fileno(fOutput), deadline)
+			&& fgets(line, sizeof(line), fOutput) != nullptr && strcmp(line, "ready\n") == 0;
 	}
 
 private:
@@ -238,14 +239,9 @@ private:
 std::string RunHey(const std::string& arguments, int* exitStatus)
 {
 	std::string command = std::string(BE_BUILD_BIN_DIR) + "/hey " + arguments;
-	FILE* out = popen(command.c_str(), "r");
-	std::string text;
-	char buffer[256];
-	while (out != nullptr && fgets(buffer, sizeof(buffer), out) != nullptr)
-		text += buffer;
-	int status = out != nullptr ? pclose(out) : -1;
-	*exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	return text;
+	testlib::CommandResult hey = testlib::RunCommand(command);
+	*exitStatus = hey.status;
+	return hey.output;
 }
 
 TEST(HeyAcrossTeams, AsksAnotherApplicationsWindow)
