@@ -18,11 +18,20 @@ struct Server {
 	pid_t pid = -1;
 	std::string display;
 
+	// Xvfb misses a SIGTERM that lands just before it goes to sleep, and
+	// then sleeps for minutes: it is asked again until it ends, and killed
+	// when it does not.
 	~Server()
 	{
 		if (pid <= 0)
 			return;
-		kill(pid, SIGTERM);
+		int status;
+		for (int attempt = 0; attempt < 30; attempt++) {
+			kill(pid, SIGTERM);
+			if (WaitForExit(pid, &status, std::chrono::milliseconds(100)))
+				return;
+		}
+		kill(pid, SIGKILL);
 		waitpid(pid, nullptr, 0);
 	}
 };
