@@ -46,6 +46,12 @@ int ChildUsesTheKit()
 
 TEST(Fork, TheChildUsesThreadsNamesAndSemaphoresWhileTheParentsThreadsBusyThem)
 {
+#if defined(__SANITIZE_ADDRESS__)
+	GTEST_SKIP() << "ASan's allocator keeps its lock across fork: a child forked while another "
+					"thread allocates waits for it for ever (glibc's malloc does not)";
+#elif defined(__SANITIZE_THREAD__)
+	GTEST_SKIP() << "ThreadSanitizer ends a child of a threaded team that starts a thread";
+#endif
 	std::atomic<bool> stop{false};
 	std::vector<std::thread> busy;
 	for (int i = 0; i < 2; i++) {

@@ -132,7 +132,13 @@ status_t spawn_detached(const SpawnRequest& request, team_id* team)
 	pthread_sigmask(SIG_SETMASK, &all, &previous);
 	// vfork rather than fork: the caller's memory is not copied and its
 	// fork handlers do not run, so a launch costs little more than the exec.
+	// ASan's vfork cannot be nested (the child's vfork overwrites where the
+	// caller's returns to), so its builds fork the child in between.
+#if defined(__SANITIZE_ADDRESS__)
+	pid_t child = fork();
+#else
 	pid_t child = vfork();
+#endif
 	if (child == 0)
 		run_child(request.path.c_str(), argv.data(), envp.data(), request.keepDescriptor, reports[1]);
 	int forkError = errno;

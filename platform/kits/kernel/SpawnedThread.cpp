@@ -6,9 +6,38 @@ namespace be::kernel {
 
 namespace {
 
-struct Registry {
+// A forked child has none of its parent's threads. Its fork handler only
+// marks them so (a fork handler must not free memory: another thread may
+// have held the allocator's lock); the child drops them at its first use.
+class Registry {
+public:
+	// The registry's threads, under the held lock.
+	using Map = std::unordered_map<thread_id, std::shared_ptr<SpawnedThread>>;
+	Map& Threads()
+	{
+		if (fForked) {
+			fThreads.clear();
+			fForked = false;
+		}
+		return fThreads;
+	}
+
 	std::mutex lock;
-	std::unordered_map<thread_id, std::shared_ptr<SpawnedThread>> threads;
+
+	// The lock is held across fork() (taken before, released in both
+	// teams after), so the child never inherits it held by a thread it
+	// does not have.
+	void BeforeFork() { lock.lock(); }
+	void ParentAfterFork() { lock.unlock(); }
+	void ChildAfterFork()
+	{
+		fForked = true;
+		lock.unlock();
+	}
+
+private:
+	Map fThreads;
+	bool fForked = false;
 };
 
 Registry& TheRegistry()
@@ -17,22 +46,14 @@ Registry& TheRegistry()
 	return *registry;
 }
 
-// The lock is held across fork() (taken before, released in both teams
-// after), so the child never inherits it held by a thread it does not
-// have; a forked child has none of its parent's threads. The registry is
-// made here, before any thread can be making it while another forks.
+// The registry is made here, before any thread can be making it while
+// another forks.
 struct ForkGuard {
 	ForkGuard()
 	{
 		TheRegistry();
-		pthread_atfork([] { TheRegistry().lock.lock(); },
-			[] { TheRegistry().lock.unlock(); },
-			[] {
-				Registry& registry = TheRegistry();
-				auto parents = std::move(registry.threads);
-				registry.threads.clear();
-				registry.lock.unlock();
-			});
+		pthread_atfork([] { TheRegistry().BeforeFork(); }, [] { TheRegistry().ParentAfterFork(); },
+			[] { TheRegistry().ChildAfterFork(); });
 	}
 } gForkGuard;
 
@@ -44,24 +65,26 @@ std::shared_ptr<SpawnedThread> find_spawned_thread(thread_id thread)
 {
 	Registry& registry = TheRegistry();
 	std::lock_guard<std::mutex> guard(registry.lock);
-	auto found = registry.threads.find(thread);
-	return found != registry.threads.end() ? found->second : nullptr;
+	Registry::Map& threads = registry.Threads();
+	auto found = threads.find(thread);
+	return found != threads.end() ? found->second : nullptr;
 }
 
 void add_spawned_thread(const std::shared_ptr<SpawnedThread>& thread)
 {
 	Registry& registry = TheRegistry();
 	std::lock_guard<std::mutex> guard(registry.lock);
-	registry.threads[thread->id] = thread;
+	registry.Threads()[thread->id] = thread;
 }
 
 void remove_spawned_thread(thread_id id, const SpawnedThread* thread)
 {
 	Registry& registry = TheRegistry();
 	std::lock_guard<std::mutex> guard(registry.lock);
-	auto found = registry.threads.find(id);
-	if (found != registry.threads.end() && found->second.get() == thread)
-		registry.threads.erase(found);
+	Registry::Map& threads = registry.Threads();
+	auto found = threads.find(id);
+	if (found != threads.end() && found->second.get() == thread)
+		threads.erase(found);
 }
 
 SpawnedThread* current_spawned_thread()
