@@ -1,6 +1,8 @@
 #include "FirstFrame.h"
 #include "Median.h"
 
+#include <stdio.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -147,6 +149,24 @@ double MedianTimeToFirstFrame(const FirstFrameProbe& probe, int runs)
 			times.push_back(time);
 	}
 	return Median(times);
+}
+
+FirstFrameProbe FloorProbe(const std::string& cairoWindow)
+{
+	return RedRectangleProbe(cairoWindow, "first-frame cairo");
+}
+
+bool ReportAgainstFloor(const char* what, double measuredMs, double floorMs, double target)
+{
+	if (measuredMs < 0 || floorMs < 0) {
+		printf("  %-46s did not appear (floor %.2f ms)   MISSED\n", what, floorMs);
+		return false;
+	}
+	double ratio = measuredMs / floorMs;
+	bool met = ratio <= target;
+	printf("  %-46s %8.2f ms   floor (Xlib + cairo + FreeType) %8.2f ms   %5.2fx (target <= %.1fx) %s\n",
+		what, measuredMs, floorMs, ratio, target, met ? "ok" : "MISSED");
+	return met;
 }
 
 } // namespace bench

@@ -34,6 +34,16 @@ FirstFrameProbe RedRectangleProbe(const std::string& program, const std::string&
 // failed.
 double MedianTimeToFirstFrame(const FirstFrameProbe& probe, int runs);
 
+// The floor of every first-frame target: the bare Xlib + cairo + FreeType
+// window (cairo_window), what the display stack costs before any kit code
+// runs.
+FirstFrameProbe FloorProbe(const std::string& cairoWindow);
+
+// Prints a figure beside the floor, and its target line: the ratio to the
+// floor against the target, "ok" or "MISSED". False when missed (or when
+// either window never appeared).
+bool ReportAgainstFloor(const char* what, double measuredMs, double floorMs, double target);
+
 } // namespace bench
 
 #endif

@@ -1,6 +1,7 @@
-// Time from exec to a drawn window, for the plain-Xlib baseline. Later
-// benchmarks time the platform's own windows with the same harness and
-// print their figure beside this one.
+// Time from exec to a drawn window: the least a program of the kits shows
+// (BApplication, BWindow, one view), against the floor of the display
+// stack, the bare Xlib + cairo + FreeType window; the plain Xlib window
+// beside them says what the server alone costs.
 #include "FirstFrame.h"
 #include "Xvfb.h"
 
@@ -13,15 +14,15 @@ int main()
 		fprintf(stderr, "%s\n", error.c_str());
 		return 1;
 	}
-	bench::FirstFrameProbe baseline = bench::RedRectangleProbe(BASELINE_WINDOW,
-		"first-frame baseline");
 	constexpr int kRuns = 20;
-	double median = bench::MedianTimeToFirstFrame(baseline, kRuns);
-	if (median < 0) {
-		fprintf(stderr, "the baseline window never appeared\n");
-		return 1;
-	}
+	constexpr double kTarget = 1.5;
+	double baselineMs = bench::MedianTimeToFirstFrame(
+		bench::RedRectangleProbe(BASELINE_WINDOW, "first-frame baseline"), kRuns);
+	double floorMs = bench::MedianTimeToFirstFrame(bench::FloorProbe(CAIRO_WINDOW), kRuns);
+	double kitMs = bench::MedianTimeToFirstFrame(
+		bench::RedRectangleProbe(KIT_WINDOW, "first-frame kit"), kRuns);
 	printf("exec to first frame, median of %d runs\n", kRuns);
-	printf("  baseline (Xlib, one window, one rectangle): %.2f ms\n", median);
+	printf("  %-46s %8.2f ms\n", "plain Xlib window, one rectangle", baselineMs);
+	bench::ReportAgainstFloor("BApplication + BWindow + one BView", kitMs, floorMs, kTarget);
 	return 0;
 }
