@@ -294,3 +294,54 @@ TEST_F(SelectionTest, TheMenuBarAndTheContextMenusCarryTheCommands)
 		<< "Move to Trash from the icon's menu";
 	EXPECT_TRUE(Exists(fFolder + "/alpha"));
 }
+
+// F2 and a slow second click on the name put a field over it: Enter takes
+// what was typed, Escape keeps the old name, a name already there is
+// refused with an alert and nothing is renamed.
+TEST_F(SelectionTest, NamesAreEditedInPlace)
+{
+	OpenWork();
+	Do(Pointer(Centre("alpha")) + " click 1");
+	ASSERT_TRUE(SelectionBecomes({"alpha"}));
+	// The field starts with the whole name selected: typing replaces it.
+	// (xdotool's "type" takes the rest of its line as the text.) The three
+	// backspaces take "2", the space and "é", two bytes.
+	Do("key F2 sleep 0.2 type 'été 2'");
+	Do("key BackSpace BackSpace BackSpace");
+	Do("type 'é3'");
+	Do("key Return");
+	EXPECT_TRUE(Eventually([&] { return Exists(fFolder + "/été3"); }))
+		<< "F2 and a new name";
+	EXPECT_FALSE(Exists(fFolder + "/alpha"));
+
+	Do("sleep 0.6 " + Pointer(Centre("beta")) + " click 1");
+	ASSERT_TRUE(SelectionBecomes({"beta"}));
+	Do("key F2 sleep 0.2 type gone");
+	Do("key Escape");
+	// A marker that the keys were taken: Alt+N after them.
+	Do("key alt+n");
+	EXPECT_TRUE(Eventually([&] { return Exists(fFolder + "/New Folder"); }));
+	EXPECT_TRUE(Exists(fFolder + "/beta")) << "Escape kept the old name";
+	EXPECT_FALSE(Exists(fFolder + "/gone"));
+
+	// The slow second click, on the name under the icon.
+	BPoint name = Centre("cedar") + BPoint(0, 24);
+	Do("sleep 0.6 " + Pointer(Centre("cedar")) + " click 1");
+	ASSERT_TRUE(SelectionBecomes({"cedar"}));
+	Do("sleep 0.7 " + Pointer(name) + " click 1 sleep 0.2 key End type ' tree'");
+	Do("key Return");
+	EXPECT_TRUE(Eventually([&] { return Exists(fFolder + "/cedar tree"); }))
+		<< "a slow second click on the name";
+
+	Do("sleep 0.6 " + Pointer(Centre("delta")) + " click 1");
+	ASSERT_TRUE(SelectionBecomes({"delta"}));
+	Do("key F2 sleep 0.2 type beta");
+	Do("key Return");
+	std::string alert = "xdotool search --onlyvisible --name '^Tracker$' 2>/dev/null";
+	EXPECT_TRUE(Eventually([&] { return testlib::CommandOutput(alert) != ""; }))
+		<< "no alert for a name already there";
+	EXPECT_TRUE(Exists(fFolder + "/delta"));
+	struct stat st;
+	EXPECT_TRUE(stat((fFolder + "/beta").c_str(), &st) == 0 && S_ISREG(st.st_mode))
+		<< "beta was replaced";
+}

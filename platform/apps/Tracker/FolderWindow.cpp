@@ -61,6 +61,7 @@ BMenuBar* FolderWindow::_MakeMenuBar()
 	file->AddItem(command_item("Open", kOpenSelection, 'O'));
 	file->AddItem(command_item("Open Parent", kOpenParent));
 	file->AddItem(command_item("New Folder", kNewFolder, 'N'));
+	file->AddItem(command_item("Rename", kRename));
 	file->AddSeparatorItem();
 	file->AddItem(command_item("Move to Trash", kMoveToTrash, 'T'));
 	BMenu* edit = new BMenu("Edit");

@@ -326,6 +326,8 @@ void PoseView::MouseDown(BPoint where)
 		current->FindInt32("buttons", &buttons);
 	}
 	bool extend = (modifiers & B_SHIFT_KEY) != 0;
+	if (fRenameField != nullptr)
+		_EndRename(true);
 	Pose* pose = _PoseAt(where);
 	if ((buttons & B_SECONDARY_MOUSE_BUTTON) != 0) {
 		if (pose != nullptr && !pose->IsSelected())
@@ -338,9 +340,19 @@ void PoseView::MouseDown(BPoint where)
 		return;
 	}
 	if (clicks >= 2) {
+		fLastClick = 0;
 		_Open(*pose);
 		return;
 	}
+	bool alone = pose->IsSelected() && !extend;
+	for (const std::unique_ptr<Pose>& other : fPoses)
+		alone = alone && (other.get() == pose || !other->IsSelected());
+	if (alone && _IsSlowSecondClick(*pose, where)) {
+		fLastClick = 0;
+		StartRename();
+		return;
+	}
+	fLastClick = system_time();
 	if (!pose->IsSelected() || extend)
 		_Select(pose, extend);
 	fTracking = pose->IsSelected();

@@ -11,6 +11,7 @@
 #include <Bitmap.h>
 #include <Directory.h>
 #include <Entry.h>
+#include <TextView.h>
 #include <View.h>
 
 #include <memory>
@@ -78,6 +79,8 @@ public:
 	// "New Folder", or the first free "New Folder N"; the new one selected.
 	status_t NewFolder();
 	status_t TrashSelection();
+	// Puts a one-line field over the selected icon's name (one icon only).
+	void StartRename();
 
 	// Scripting: "Path", "Entry" and "Selection" (PoseViewScripting.cpp).
 	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
@@ -111,6 +114,8 @@ private:
 	void _ShowContextMenu(Pose* pose, BPoint where);
 	void _ScrollToPose(const Pose& pose);
 	void _OpenFile(const entry_ref& ref);
+	void _EndRename(bool keep);
+	bool _IsSlowSecondClick(const Pose& pose, BPoint where) const;
 
 	// Following the folder (PoseViewMonitoring.cpp).
 	void _Reconcile(const std::vector<std::pair<node_ref, std::string>>& listing);
@@ -163,6 +168,13 @@ private:
 	// What was typed to select by name, and when the last letter came.
 	std::string fTyped;
 	bigtime_t fLastTyped = 0;
+	// The field of a name being edited, and whose name it is.
+	BTextView* fRenameField = nullptr;
+	node_ref fRenamed;
+	std::string fRenamedName;
+	// When the only selected icon was last clicked: a later click on its
+	// name, slower than a double-click, renames it.
+	bigtime_t fLastClick = 0;
 	float fAscent = 10;
 };
 

@@ -4,6 +4,7 @@
 
 #include "CommandItem.h"
 #include "DesktopOpener.h"
+#include "RenameView.h"
 #include "TrackerDefs.h"
 
 #include <Alert.h>
@@ -29,6 +30,9 @@ namespace tracker {
 
 namespace {
 
+// A second click on a selected icon's name, slower than this, renames it.
+constexpr bigtime_t kDoubleClickTime = 500000;
+constexpr float kRenameMinWidth = 80;
 // Letters typed closer together than this make one name to look for.
 constexpr bigtime_t kTypingPause = 1000000;
 const rgb_color kBandColor = {80, 80, 80, 255};
@@ -60,6 +64,13 @@ bool PoseView::_HandleCommand(BMessage* message)
 		case kMoveToTrash:
 			TrashSelection();
 			return true;
+		case kRename:
+			StartRename();
+			return true;
+		case kRenameDone:
+		case kRenameCancelled:
+			_EndRename(message->what == kRenameDone);
+			return true;
 	}
 	return false;
 }
@@ -77,6 +88,14 @@ void PoseView::KeyDown(const char* bytes, int32 numBytes)
 		case B_DELETE:
 			TrashSelection();
 			return;
+		case B_FUNCTION_KEY: {
+			int32 key = 0;
+			if (Window()->CurrentMessage() != nullptr)
+				Window()->CurrentMessage()->FindInt32("key", &key);
+			if (key == B_F2_KEY)
+				StartRename();
+			return;
+		}
 		case B_LEFT_ARROW:
 		case B_RIGHT_ARROW:
 		case B_UP_ARROW:
@@ -244,6 +263,7 @@ void PoseView::_ShowContextMenu(Pose* pose, BPoint where)
 	BPopUpMenu* menu = new BPopUpMenu("PoseContext", false, false);
 	if (pose != nullptr) {
 		menu->AddItem(command_item("Open", kOpenSelection, 'O'));
+		menu->AddItem(command_item("Rename", kRename));
 		menu->AddSeparatorItem();
 		menu->AddItem(command_item("Move to Trash", kMoveToTrash, 'T'));
 	} else {
@@ -343,6 +363,78 @@ status_t PoseView::TrashSelection()
 		show_alert(text);
 	}
 	return status;
+}
+
+bool PoseView::_IsSlowSecondClick(const Pose& pose, BPoint where) const
+{
+	if (fLastClick == 0 || system_time() - fLastClick <= kDoubleClickTime)
+		return false;
+	return fLayout.LabelFrame(pose.Location()).Contains(where)
+		&& !fLayout.IconFrame(pose.Location()).Contains(where);
+}
+
+void PoseView::StartRename()
+{
+	Pose* only = nullptr;
+	for (const std::unique_ptr<Pose>& pose : fPoses) {
+		if (!pose->IsSelected())
+			continue;
+		if (only != nullptr)
+			return;
+		only = pose.get();
+	}
+	if (only == nullptr)
+		return;
+	if (fRenameField != nullptr)
+		_EndRename(true);
+	_ScrollToPose(*only);
+	BRect label = fLayout.LabelFrame(only->Location());
+	float width = std::max(std::max(only->LabelWidth(), 0.0f) + 12, kRenameMinWidth);
+	float centre = only->Location().x + fLayout.IconSize() / 2.0f;
+	BRect frame(floorf(centre - width / 2), label.top - 1, floorf(centre + width / 2),
+		label.bottom + 1);
+	fRenamed = only->Node();
+	fRenamedName = only->Name();
+	fRenameField = new RenameView(frame, only->Name());
+	AddChild(fRenameField);
+	fRenameField->MakeFocus(true);
+}
+
+// The field goes either way; a name that cannot be taken is told and the
+// entry keeps its old one.
+void PoseView::_EndRename(bool keep)
+{
+	if (fRenameField == nullptr)
+		return;
+	std::string name = fRenameField->Text();
+	RemoveChild(fRenameField);
+	delete fRenameField;
+	fRenameField = nullptr;
+	MakeFocus(true);
+	if (!keep || name == fRenamedName)
+		return;
+	status_t status = B_BAD_VALUE;
+	if (!name.empty() && name.find('/') == std::string::npos) {
+		BEntry entry(&fFolder, fRenamedName.c_str());
+		status = entry.InitCheck();
+		if (status == B_OK)
+			status = entry.Rename(name.c_str(), false);
+	}
+	if (status == B_OK)
+		return;
+	char text[2 * B_FILE_NAME_LENGTH + 120];
+	if (status == B_FILE_EXISTS) {
+		snprintf(text, sizeof(text), "\"%s\" could not be renamed: \"%s\" is already there.",
+			fRenamedName.c_str(), name.c_str());
+	} else if (status == B_BAD_VALUE) {
+		snprintf(text, sizeof(text),
+			"\"%s\" could not be renamed: a name is not empty and holds no \"/\".",
+			fRenamedName.c_str());
+	} else {
+		snprintf(text, sizeof(text), "\"%s\" could not be renamed: %s.", fRenamedName.c_str(),
+			strerror(status));
+	}
+	show_alert(text);
 }
 
 } // namespace tracker

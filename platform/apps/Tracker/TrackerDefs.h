@@ -30,6 +30,10 @@ inline constexpr uint32 kOpenSelection = 'Tops';
 inline constexpr uint32 kOpenParent = 'Topp';
 inline constexpr uint32 kNewFolder = 'Tnfo';
 inline constexpr uint32 kMoveToTrash = 'Tmtt';
+inline constexpr uint32 kRename = 'Trnm';
+// From the field over a name being edited to its icon view.
+inline constexpr uint32 kRenameDone = 'Trnd';
+inline constexpr uint32 kRenameCancelled = 'Trnc';
 
 } // namespace tracker
 
