@@ -285,11 +285,11 @@ TEST_F(SelectionTest, TheMenuBarAndTheContextMenusCarryTheCommands)
 	Do("sleep 0.3 key Down sleep 0.1 key Return");
 	EXPECT_TRUE(Eventually([&] { return Exists(fFolder + "/New Folder"); }))
 		<< "New Folder from the context menu";
-	// An icon's menu: "Open", then "Move to Trash"; the right button
+	// An icon's menu: "Open", "Rename", then "Move to Trash"; the right button
 	// selects the icon it is pressed on.
 	Do("sleep 0.6 " + Pointer(Centre("cedar")) + " click 3");
 	EXPECT_TRUE(SelectionBecomes({"cedar"}));
-	Do("sleep 0.3 key Down sleep 0.1 key Down sleep 0.1 key Return");
+	Do("sleep 0.3 key Down sleep 0.1 key Down sleep 0.1 key Down sleep 0.1 key Return");
 	EXPECT_TRUE(Eventually([&] { return !Exists(fFolder + "/cedar"); }))
 		<< "Move to Trash from the icon's menu";
 	EXPECT_TRUE(Exists(fFolder + "/alpha"));
