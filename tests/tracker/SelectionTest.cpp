@@ -345,3 +345,45 @@ TEST_F(SelectionTest, NamesAreEditedInPlace)
 	EXPECT_TRUE(stat((fFolder + "/beta").c_str(), &st) == 0 && S_ISREG(st.st_mode))
 		<< "beta was replaced";
 }
+
+// The Add-ons menu lists the user's add-ons by name; one is called with
+// the window's folder and the selection; one that cannot be loaded is
+// told in an alert and the Tracker goes on.
+TEST_F(SelectionTest, AddOnsAreListedAndCalledWithTheFolderAndTheSelection)
+{
+	BPath addOns;
+	ASSERT_EQ(find_directory(B_USER_ADDONS_DIRECTORY, &addOns, true), B_OK);
+	std::string folder = std::string(addOns.Path()) + "/Tracker";
+	mkdir(folder.c_str(), 0755);
+	ASSERT_EQ(system(("cp '" RECORDING_ADD_ON "' '" + folder + "/Recorder'").c_str()), 0);
+	std::ofstream(folder + "/Broken") << "not an image";
+	OpenWork();
+	auto choose = [&](const char* item) {
+		BMessage request(B_EXECUTE_PROPERTY);
+		request.AddSpecifier("MenuItem", item);
+		request.AddSpecifier("Menu", "Add-ons");
+		request.AddSpecifier("MenuBar");
+		request.AddSpecifier("Window", fWindow);
+		return ErrorOf(Send(request));
+	};
+	std::string record = testlib::ScratchHome() + "/add-on record";
+	Do(Pointer(Centre("alpha")) + " click 1");
+	Do("keydown shift " + Pointer(Centre("cedar")) + " click 1 keyup shift");
+	ASSERT_TRUE(SelectionBecomes({"alpha", "cedar"}));
+	ASSERT_EQ(choose("Recorder"), B_OK);
+	std::string expected = "dir " + fFolder + "\nwhat B_REFS_RECEIVED\n";
+	std::string withRefs = expected + "ref " + fFolder + "/alpha\nref " + fFolder + "/cedar\n";
+	EXPECT_TRUE(Eventually([&] { return FileText(record) == withRefs; })) << FileText(record);
+	// Nothing selected: no refs.
+	Do(Pointer(BPoint(fPoses.left + 300, fPoses.top + 250)) + " click 1");
+	ASSERT_TRUE(SelectionBecomes({}));
+	ASSERT_EQ(choose("Recorder"), B_OK);
+	EXPECT_TRUE(Eventually([&] { return FileText(record) == expected; })) << FileText(record);
+
+	ASSERT_EQ(choose("Broken"), B_OK);
+	std::string alert = "xdotool search --onlyvisible --name '^Tracker$' 2>/dev/null";
+	EXPECT_TRUE(Eventually([&] { return testlib::CommandOutput(alert) != ""; }))
+		<< "no alert for an add-on that cannot be loaded";
+	EXPECT_TRUE(TrackerRuns());
+	EXPECT_EQ(PoseCount(fWindow), 4);
+}

@@ -1,5 +1,6 @@
 #include "FolderWindow.h"
 
+#include "AddOnHost.h"
 #include "CommandItem.h"
 #include "LookAttributes.h"
 #include "PoseView.h"
@@ -69,10 +70,12 @@ BMenuBar* FolderWindow::_MakeMenuBar()
 	BMenu* window = new BMenu("Window");
 	window->AddItem(command_item("Clean Up", kCleanUp));
 	BMenu* addOns = new BMenu("Add-ons");
-	for (BMenu* menu : {file, edit, window, addOns}) {
+	for (BMenu* menu : {file, edit, window}) {
 		menu->SetTargetForItems(fPoseView);
 		bar->AddItem(menu);
 	}
+	add_add_on_items(addOns, fPoseView);
+	bar->AddItem(addOns);
 	file->AddSeparatorItem();
 	file->AddItem(new BMenuItem("Close", new BMessage(B_QUIT_REQUESTED), 'W'));
 	AddChild(bar);

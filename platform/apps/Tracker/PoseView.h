@@ -81,6 +81,8 @@ public:
 	status_t TrashSelection();
 	// Puts a one-line field over the selected icon's name (one icon only).
 	void StartRename();
+	// Calls the add-on with the folder and a B_REFS_RECEIVED of the selection.
+	status_t LaunchAddOn(const char* path);
 
 	// Scripting: "Path", "Entry" and "Selection" (PoseViewScripting.cpp).
 	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,

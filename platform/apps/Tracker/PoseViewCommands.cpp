@@ -2,6 +2,7 @@
 // rubber band, arrows and typed names; the commands of the menus and keys.
 #include "PoseView.h"
 
+#include "AddOnHost.h"
 #include "CommandItem.h"
 #include "DesktopOpener.h"
 #include "RenameView.h"
@@ -67,6 +68,12 @@ bool PoseView::_HandleCommand(BMessage* message)
 		case kRename:
 			StartRename();
 			return true;
+		case kLaunchAddOn: {
+			const char* path = nullptr;
+			if (message->FindString("path", &path) == B_OK)
+				LaunchAddOn(path);
+			return true;
+		}
 		case kRenameDone:
 		case kRenameCancelled:
 			_EndRename(message->what == kRenameDone);
@@ -362,6 +369,32 @@ status_t PoseView::TrashSelection()
 		snprintf(text, sizeof(text), "Moving to the Trash failed: %s.", strerror(status));
 		show_alert(text);
 	}
+	return status;
+}
+
+status_t PoseView::LaunchAddOn(const char* path)
+{
+	BMessage* refs = new BMessage(B_REFS_RECEIVED);
+	for (const std::unique_ptr<Pose>& pose : fPoses) {
+		if (pose->IsSelected()) {
+			entry_ref ref = RefFor(*pose);
+			refs->AddRef("refs", &ref);
+		}
+	}
+	status_t status = launch_add_on(path, fFolderRef, refs);
+	if (status == B_OK)
+		return B_OK;
+	const char* leaf = strrchr(path, '/');
+	char text[B_FILE_NAME_LENGTH + 200];
+	if (status == B_MISSING_SYMBOL) {
+		snprintf(text, sizeof(text),
+			"The add-on \"%s\" cannot be used: it has no process_refs function.",
+			leaf != nullptr ? leaf + 1 : path);
+	} else {
+		snprintf(text, sizeof(text), "The add-on \"%s\" could not be loaded: %s.",
+			leaf != nullptr ? leaf + 1 : path, strerror(status));
+	}
+	show_alert(text);
 	return status;
 }
 

@@ -31,6 +31,8 @@ inline constexpr uint32 kOpenParent = 'Topp';
 inline constexpr uint32 kNewFolder = 'Tnfo';
 inline constexpr uint32 kMoveToTrash = 'Tmtt';
 inline constexpr uint32 kRename = 'Trnm';
+// From the Add-ons menu: the add-on's "path" (string).
+inline constexpr uint32 kLaunchAddOn = 'Tado';
 // From the field over a name being edited to its icon view.
 inline constexpr uint32 kRenameDone = 'Trnd';
 inline constexpr uint32 kRenameCancelled = 'Trnc';
