@@ -90,6 +90,10 @@ foreach(size ${NW_ICON_SIZES})
 endforeach()
 add_custom_target(desktop_icons ALL DEPENDS ${icon_files})
 
+# A package is made of the tree as built, as `cmake --install` installs it:
+# cpack's preinstall step does not build first, so packaging never relinks
+# libbe and the programs under tests or programs running from the tree.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME nookwrangler)
 set(CPACK_PACKAGE_CONTACT "Quorvex <nookwrangler@quorvex.example>")

@@ -177,6 +177,11 @@ TEST_F(InstallTest, TheDebianPackageHoldsTheSameTreeUnderUsr)
 {
 	if (!testlib::HaveTool("dpkg-deb") || !testlib::HaveTool("dpkg-shlibdeps"))
 		TESTLIB_MISSING_TOOL("dpkg-deb or dpkg-shlibdeps (dpkg-dev) is missing");
+	// Packaging takes the tree as built: cpack's preinstall step building
+	// every target first relinked libbe under the tests running meanwhile.
+	std::string preinstall = RunCommand({"make", "-C", NW_BUILD_DIR, "-n", "preinstall"}).output;
+	EXPECT_EQ(preinstall.find("Built target"), std::string::npos)
+		<< "packaging builds the tree first:\n" << preinstall.substr(0, 2000);
 	std::string out = testlib::MakeScratchDir("package");
 	desktop::Run pack = RunCommand({NW_CPACK, "-G", "DEB", "-B", out, "--config",
 		std::string(NW_BUILD_DIR) + "/CPackConfig.cmake"});

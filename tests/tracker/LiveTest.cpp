@@ -29,12 +29,7 @@ protected:
 	// The names the window shows, by the Entry get with no index.
 	std::set<std::string> Shown(int32 window)
 	{
-		BMessage reply = Ask(B_GET_PROPERTY, {"Entry", "Poses"}, window);
-		std::set<std::string> names;
-		entry_ref ref;
-		for (int32 i = 0; reply.FindRef("result", i, &ref) == B_OK; i++)
-			names.insert(ref.name);
-		return names;
+		return NamesIn(Ask(B_GET_PROPERTY, {"Entry", "Poses"}, window));
 	}
 	bool WaitForShown(int32 window, const std::set<std::string>& names)
 	{

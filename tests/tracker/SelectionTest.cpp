@@ -63,12 +63,7 @@ protected:
 
 	std::set<std::string> Selected()
 	{
-		BMessage reply = Ask(B_GET_PROPERTY, {"Selection", "Poses"}, fWindow);
-		std::set<std::string> names;
-		entry_ref ref;
-		for (int32 i = 0; reply.FindRef("result", i, &ref) == B_OK; i++)
-			names.insert(ref.name);
-		return names;
+		return NamesIn(Ask(B_GET_PROPERTY, {"Selection", "Poses"}, fWindow));
 	}
 	// Waits until the selection is names; false (and what it was) if not.
 	::testing::AssertionResult SelectionBecomes(const std::set<std::string>& names)
@@ -103,6 +98,16 @@ protected:
 		ASSERT_TRUE(WaitForPoseCount(fWindow, 4));
 		std::string seen;
 		ASSERT_TRUE(ScreenShows({{Centre("alpha"), Nearest(255, 0, 0).rgb}}, &seen)) << seen;
+	}
+	// Chooses the item of a menu of the window's menu bar, by scripting.
+	int32 Choose(const char* menu, const char* item)
+	{
+		BMessage request(B_EXECUTE_PROPERTY);
+		request.AddSpecifier("MenuItem", item);
+		request.AddSpecifier("Menu", menu);
+		request.AddSpecifier("MenuBar");
+		request.AddSpecifier("Window", fWindow);
+		return ErrorOf(Send(request));
 	}
 	void Do(const std::string& xdotool)
 	{
@@ -263,14 +268,7 @@ TEST_F(SelectionTest, NewFoldersTakeTheNextFreeNameAndTrashKeysTrash)
 TEST_F(SelectionTest, TheMenuBarAndTheContextMenusCarryTheCommands)
 {
 	OpenWork();
-	auto choose = [&](const char* menu, const char* item) {
-		BMessage request(B_EXECUTE_PROPERTY);
-		request.AddSpecifier("MenuItem", item);
-		request.AddSpecifier("Menu", menu);
-		request.AddSpecifier("MenuBar");
-		request.AddSpecifier("Window", fWindow);
-		return ErrorOf(Send(request));
-	};
+	auto choose = [&](const char* menu, const char* item) { return Choose(menu, item); };
 	EXPECT_EQ(choose("Edit", "Select All"), B_OK);
 	EXPECT_TRUE(SelectionBecomes({"alpha", "beta", "cedar", "delta"}));
 	EXPECT_EQ(choose("File", "New Folder"), B_OK);
@@ -358,14 +356,7 @@ TEST_F(SelectionTest, AddOnsAreListedAndCalledWithTheFolderAndTheSelection)
 	ASSERT_EQ(system(("cp '" RECORDING_ADD_ON "' '" + folder + "/Recorder'").c_str()), 0);
 	std::ofstream(folder + "/Broken") << "not an image";
 	OpenWork();
-	auto choose = [&](const char* item) {
-		BMessage request(B_EXECUTE_PROPERTY);
-		request.AddSpecifier("MenuItem", item);
-		request.AddSpecifier("Menu", "Add-ons");
-		request.AddSpecifier("MenuBar");
-		request.AddSpecifier("Window", fWindow);
-		return ErrorOf(Send(request));
-	};
+	auto choose = [&](const char* item) { return Choose("Add-ons", item); };
 	std::string record = testlib::ScratchHome() + "/add-on record";
 	Do(Pointer(Centre("alpha")) + " click 1");
 	Do("keydown shift " + Pointer(Centre("cedar")) + " click 1 keyup shift");

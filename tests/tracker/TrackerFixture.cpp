@@ -35,6 +35,15 @@ bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
 	return true;
 }
 
+std::set<std::string> NamesIn(const BMessage& reply)
+{
+	std::set<std::string> names;
+	entry_ref ref;
+	for (int32 i = 0; reply.FindRef("result", i, &ref) == B_OK; i++)
+		names.insert(ref.name);
+	return names;
+}
+
 int32 ErrorOf(const BMessage& reply)
 {
 	int32 error;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ protected:
 	std::string fSkip;
 };
 
+// The names of the refs in a reply's "result".
+std::set<std::string> NamesIn(const BMessage& reply);
 // Fields of a reply, with a value that says they were missing.
 int32 ErrorOf(const BMessage& reply);
 bool HasResult(const BMessage& reply);
