@@ -195,6 +195,16 @@ TEST_F(SelectionTest, EnterAndDoubleClickOpenFoldersAndAltUpTheParent)
 		<< "no window on delta after a double-click";
 	CloseWindow(opened);
 	ASSERT_TRUE(Eventually([&] { return WindowShowing(delta) < 0; }));
+	// On the name of an icon selected a while ago, the first click of the
+	// double-click starts a rename; the second still opens.
+	BPoint name = Centre("delta") + BPoint(0, 24);
+	Do("sleep 0.6 " + Pointer(Centre("delta")) + " click 1");
+	Do("sleep 0.7 " + Pointer(name) + " click --repeat 2 --delay 80 1");
+	ASSERT_TRUE(Eventually([&] { return (opened = WindowShowing(delta)) > 0; }))
+		<< "no window on delta after a double-click on its name";
+	EXPECT_TRUE(Exists(fFolder + "/delta"));
+	CloseWindow(opened);
+	ASSERT_TRUE(Eventually([&] { return WindowShowing(delta) < 0; }));
 
 	// Alt+Up in Work's window opens the folder Work is in.
 	Do(Pointer(BPoint(fPoses.left + 300, fPoses.top + 250)) + " click 1 key alt+Up");

@@ -29,4 +29,18 @@ void RenameView::KeyDown(const char* bytes, int32 numBytes)
 	BTextView::KeyDown(bytes, numBytes);
 }
 
+void RenameView::MouseDown(BPoint where)
+{
+	int32 clicks = 1;
+	if (Window()->CurrentMessage() != nullptr)
+		Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+	if (clicks < 2) {
+		BTextView::MouseDown(where);
+		return;
+	}
+	BMessage cancel(kRenameCancelled), open(kOpenSelection);
+	Window()->PostMessage(&cancel, Parent());
+	Window()->PostMessage(&open, Parent());
+}
+
 } // namespace tracker

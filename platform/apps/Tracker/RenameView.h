@@ -12,6 +12,8 @@ public:
 	RenameView(BRect frame, const char* name);
 
 	virtual void KeyDown(const char* bytes, int32 numBytes);
+	// A double-click over the name was meant for the icon: it opens.
+	virtual void MouseDown(BPoint where);
 };
 
 } // namespace tracker
