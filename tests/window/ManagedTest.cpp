@@ -49,8 +49,13 @@ public:
 	~Twm()
 	{
 		if (fPid > 0) {
+			// Asked to end, then made to: a twm that does not end on SIGTERM
+			// must not hold the test until ctest's timeout.
 			kill(fPid, SIGTERM);
-			waitpid(fPid, nullptr, 0);
+			if (!Eventually([this] { return waitpid(fPid, nullptr, WNOHANG) == fPid; })) {
+				kill(fPid, SIGKILL);
+				waitpid(fPid, nullptr, 0);
+			}
 		}
 		if (!fConfig.empty())
 			unlink(fConfig.c_str());
