@@ -23,6 +23,23 @@ struct timespec MonotonicDeadline(bigtime_t timeout)
 	return when;
 }
 
+// Waits on the monotonic clock, as BeOS timeouts do. ThreadSanitizer (GCC
+// 12) does not know pthread_mutex_clocklock and would not see the lock
+// taken, so its builds wait on the realtime clock.
+int TimedLock(pthread_mutex_t* mutex, bigtime_t timeout)
+{
+#if defined(__SANITIZE_THREAD__)
+	struct timespec now;
+	clock_gettime(CLOCK_REALTIME, &now);
+	bigtime_t deadline = bigtime_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000 + timeout;
+	struct timespec when = { time_t(deadline / 1000000), long(deadline % 1000000) * 1000 };
+	return pthread_mutex_timedlock(mutex, &when);
+#else
+	struct timespec deadline = MonotonicDeadline(timeout);
+	return pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
+#endif
+}
+
 } // namespace
 
 BLocker::BLocker()
@@ -78,8 +95,7 @@ status_t BLocker::LockWithTimeout(bigtime_t timeout)
 		if (error == EBUSY)
 			error = ETIMEDOUT;
 	} else {
-		struct timespec deadline = MonotonicDeadline(timeout);
-		error = pthread_mutex_clocklock(&fMutex->mutex, CLOCK_MONOTONIC, &deadline);
+		error = TimedLock(&fMutex->mutex, timeout);
 	}
 	if (error != 0) {
 		__atomic_sub_fetch(&fRequests, 1, __ATOMIC_RELAXED);
