@@ -38,6 +38,7 @@ TEST(ApplicationLaunch, ArgvThenLaunchMessageThenReadyToRun)
 		"argv 3 one two words\n"
 		"refs launched\n"
 		"ready\n"
+		"quitting\n"
 		"stopped\n");
 }
 
@@ -52,12 +53,14 @@ TEST(ApplicationLaunch, ArgumentsThatNameEntriesComeAsRefs)
 		"refs Sub file .\n"
 		"refs launched\n"
 		"ready\n"
+		"quitting\n"
 		"stopped\n");
 	EXPECT_EQ(run_probe(" '" + folder + "/Sub' '" + folder + "/none'"),
 		"started application/x-vnd.test-launch-probe\n"
 		"argv 3 " + folder + "/Sub " + folder + "/none\n"
 		"refs launched\n"
 		"ready\n"
+		"quitting\n"
 		"stopped\n");
 	const std::string argv_only = std::string(APP_LAUNCH_PROBE) + "-argv-only";
 	FILE* pipe = popen((argv_only + " '" + folder + "/Sub'").c_str(), "r");
@@ -76,6 +79,7 @@ TEST(ApplicationLaunch, NoArgvMessageWithoutArguments)
 		"started application/x-vnd.test-launch-probe\n"
 		"refs launched\n"
 		"ready\n"
+		"quitting\n"
 		"stopped\n");
 }
 

@@ -20,6 +20,7 @@ public:
 		printf("started %s\n", signature);
 		return B_OK;
 	}
+	void Quitting(BApplication*) override { printf("quitting\n"); }
 	void Stopped(BApplication*) override { printf("stopped\n"); }
 };
 

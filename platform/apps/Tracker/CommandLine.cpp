@@ -80,8 +80,8 @@ status_t hand_over(const Arguments& arguments)
 {
 	if (!be_roster->IsRunning(kTrackerSignature))
 		return B_NAME_NOT_FOUND;
-	if (arguments.folders.empty())
-		return B_OK;
+	// Even without folders the running Tracker is asked: one that is on
+	// its way out takes nothing, and the roster then starts a new one.
 	std::vector<const char*> args;
 	for (const std::string& folder : arguments.folders)
 		args.push_back(folder.c_str());

@@ -44,7 +44,9 @@ bool application_window_shortcut();
 void application_prepare_display();
 
 // The application registry's part in an application's life: called in the
-// BApplication constructor (once be_app is set) and destructor. Started may
+// BApplication constructor (once be_app is set), when its quit is decided
+// (Quit, on whichever thread calls it; perhaps more than once) and in its
+// destructor. Started may
 // add launch messages, delivered before B_READY_TO_RUN after the argv
 // message, and may fail (the constructor's error, B_ALREADY_RUNNING for a
 // single-launch application already running, say). The launch messages
@@ -55,6 +57,7 @@ public:
 
 	virtual status_t Started(BApplication* application, const char* signature,
 		BList* launchMessages) = 0;
+	virtual void Quitting(BApplication* application) = 0;
 	virtual void Stopped(BApplication* application) = 0;
 };
 

@@ -1,10 +1,14 @@
 // A BApplication's part in the registry: at construction it takes the
 // signature's launch lock, then either gives way to a running instance
-// (hands over its argv and launch messages and ends the process, status 0)
-// or starts listening and registers; at destruction it unregisters.
+// (hands over its argv and launch messages and, once that instance has
+// taken them, ends the process, status 0) or starts listening, registers
+// and opens its launch inbox; once its quit is decided it unregisters.
 #include <AppFileInfo.h>
 #include <Application.h>
 #include <Debug.h>
+#include <Entry.h>
+#include <List.h>
+#include <Roster.h>
 
 #include "app/AppLookup.h"
 #include "app/AppPrivate.h"
@@ -12,8 +16,10 @@
 #include "app/HandlerTokens.h"
 #include "app/LaunchArguments.h"
 #include "app/LaunchHandover.h"
+#include "app/LaunchInbox.h"
 #include "app/MessengerPrivate.h"
 #include "app/RemoteTeams.h"
+#include "app/ipc/Registry.h"
 #include "kernel/RuntimeDirectory.h"
 
 #include <dirent.h>
@@ -24,12 +30,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <set>
+
 namespace be::app {
 namespace {
 
 // Only a team stuck in its constructor keeps the lock this long.
 constexpr bigtime_t kLaunchLockTimeout = 10000000;
-constexpr bigtime_t kForwardTimeout = 5000000;
+// A running team's listener answers a hand-over at once; this only bounds
+// one that is stuck.
+constexpr bigtime_t kHandOverTimeout = 5000000;
 constexpr char kSignatureFile[] = "signature";
 
 std::string own_executable()
@@ -96,6 +107,30 @@ std::string read_signature_file(const std::string& path)
 	return got > 0 ? std::string(buffer, size_t(got)) : std::string();
 }
 
+// The first running team, oldest registration first, that keeps the launch
+// from starting a team of its own, leaving out those passed over.
+bool find_blocking_instance(const char* signature, uint32 flags, const char* path,
+	const std::set<team_id>& passedOver, be::ipc::RunningApp* instance)
+{
+	std::vector<be::ipc::RunningApp> apps;
+	if (be::ipc::FindRunningApps(signature, &apps) != B_OK)
+		return false;
+	uint32 launch = flags & B_LAUNCH_MASK;
+	for (const be::ipc::RunningApp& app : apps) {
+		if (app.team == getpid() || passedOver.count(app.team) != 0)
+			continue;
+		uint32 running = app.flags & B_LAUNCH_MASK;
+		bool blocks = launch == B_EXCLUSIVE_LAUNCH || running == B_EXCLUSIVE_LAUNCH
+			|| (launch == B_SINGLE_LAUNCH && running == B_SINGLE_LAUNCH
+				&& same_file(app.path.String(), path));
+		if (blocks) {
+			*instance = app;
+			return true;
+		}
+	}
+	return false;
+}
+
 class Registration final : public ApplicationHooks {
 public:
 	status_t Started(BApplication* application, const char* signature,
@@ -113,20 +148,20 @@ public:
 		be::ipc::LaunchLock lock;
 		if (lock.Lock(signature, kLaunchLockTimeout) != B_OK)
 			_debugPrintf("libbe: team %d: %s: launch lock not taken\n", int(getpid()), signature);
-		be::ipc::RunningApp instance;
-		if (find_blocking_instance(signature, identity.flags, executable.c_str(), &instance))
-			GiveWay(instance.team, identity.flags, handedOver, &launcher);
+		GiveWay(signature, identity.flags, executable.c_str(), handedOver, &launcher);
 
 		status_t status = team_listen();
 		if (status == B_OK) {
 			set_application_token(HandlerAccess::Token(application));
 			status = be::ipc::RegisterApp(signature, getpid(), identity.flags, executable.c_str());
 		}
-		if (status == B_OK)
+		if (status == B_OK) {
 			remember_signature(signature);
-		else
+			open_launch_inbox(application);
+		} else {
 			_debugPrintf("libbe: team %d: %s not registered: %s\n", int(getpid()), signature,
 				strerror(status));
+		}
 		fSignature = signature;
 		fRegistered = status == B_OK;
 		lock.Unlock();
@@ -136,16 +171,26 @@ public:
 		return B_OK;
 	}
 
-	void Stopped(BApplication*) override
+	// Whoever launches from now on gets a new team; what was handed over
+	// but not yet dispatched goes to it as well.
+	void Quitting(BApplication*) override
 	{
+		if (!fRegistered.exchange(false))
+			return;
+		be::ipc::UnregisterApp(fSignature.c_str(), getpid());
+		PassOn(close_launch_inbox());
+	}
+
+	void Stopped(BApplication* application) override
+	{
+		Quitting(application);
 		set_application_token(B_NULL_TOKEN);
-		if (fRegistered)
-			be::ipc::UnregisterApp(fSignature.c_str(), getpid());
-		fRegistered = false;
 	}
 
 private:
-	[[noreturn]] static void GiveWay(team_id team, uint32 flags,
+	// Ends the team (status 0) once a running instance has taken its
+	// launch; returns when there is none to take it.
+	static void GiveWay(const char* signature, uint32 flags, const char* executable,
 		const std::vector<std::unique_ptr<BMessage>>& handedOver, be::ipc::UniqueFd* launcher)
 	{
 		std::unique_ptr<BMessage> argv = launch_message(launch_arguments(), flags);
@@ -154,17 +199,34 @@ private:
 			messages.push_back(argv.get());
 		for (const std::unique_ptr<BMessage>& message : handedOver)
 			messages.push_back(message.get());
-		status_t status = forward_to_instance(team, messages);
-		if (status != B_OK)
-			_debugPrintf("libbe: team %d: could not hand over to team %d: %s\n", int(getpid()),
-				int(team), strerror(status));
+		team_id team;
+		if (hand_over_launch(signature, flags, executable, messages, &team) != B_ALREADY_RUNNING)
+			return;
 		report_launch_outcome(launcher, B_ALREADY_RUNNING, team);
 		fflush(nullptr);
 		_exit(0);
 	}
 
+	void PassOn(std::vector<std::unique_ptr<BMessage>> waiting)
+	{
+		if (waiting.empty())
+			return;
+		BList messages;
+		for (const std::unique_ptr<BMessage>& message : waiting)
+			messages.AddItem(message.get());
+		entry_ref executable;
+		status_t status = get_ref_for_path(own_executable().c_str(), &executable);
+		team_id team;
+		if (status == B_OK)
+			status = be_roster->Launch(&executable, &messages, &team);
+		if (status != B_OK && status != B_ALREADY_RUNNING)
+			_debugPrintf("libbe: team %d: %s: %d launch messages handed over to this team are "
+				"lost: %s\n", int(getpid()), fSignature.c_str(), int(waiting.size()),
+				strerror(status));
+	}
+
 	std::string fSignature;
-	bool fRegistered = false;
+	std::atomic<bool> fRegistered{false};
 };
 
 struct Installer {
@@ -173,36 +235,20 @@ struct Installer {
 
 } // namespace
 
-bool find_blocking_instance(const char* signature, uint32 flags, const char* path,
-	be::ipc::RunningApp* instance)
+status_t hand_over_launch(const char* signature, uint32 flags, const char* path,
+	const std::vector<const BMessage*>& messages, team_id* team)
 {
-	std::vector<be::ipc::RunningApp> apps;
-	if (be::ipc::FindRunningApps(signature, &apps) != B_OK)
-		return false;
-	uint32 launch = flags & B_LAUNCH_MASK;
-	for (const be::ipc::RunningApp& app : apps) {
-		if (app.team == getpid())
-			continue;
-		uint32 running = app.flags & B_LAUNCH_MASK;
-		bool blocks = launch == B_EXCLUSIVE_LAUNCH || running == B_EXCLUSIVE_LAUNCH
-			|| (launch == B_SINGLE_LAUNCH && running == B_SINGLE_LAUNCH
-				&& same_file(app.path.String(), path));
-		if (blocks) {
-			*instance = app;
-			return true;
+	std::set<team_id> passedOver;
+	be::ipc::RunningApp instance;
+	while (find_blocking_instance(signature, flags, path, passedOver, &instance)) {
+		status_t status = hand_launch_to(instance.team, messages, kHandOverTimeout);
+		if (status == B_OK) {
+			*team = instance.team;
+			return B_ALREADY_RUNNING;
 		}
-	}
-	return false;
-}
-
-status_t forward_to_instance(team_id team, const std::vector<const BMessage*>& messages)
-{
-	BMessenger target = application_messenger(team);
-	for (const BMessage* message : messages) {
-		// Nobody here waits for answers (a team giving way ends at once).
-		status_t status = send_message(target, *message, nullptr, kForwardTimeout);
-		if (status != B_OK)
-			return status;
+		_debugPrintf("libbe: team %d: %s: team %d did not take the launch (%s); passed over\n",
+			int(getpid()), signature, int(instance.team), strerror(status));
+		passedOver.insert(instance.team);
 	}
 	return B_OK;
 }

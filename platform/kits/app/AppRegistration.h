@@ -11,18 +11,20 @@
 
 #include <Message.h>
 
-#include "app/ipc/Registry.h"
-
 #include <string>
 #include <vector>
 
 namespace be::app {
 
-bool find_blocking_instance(const char* signature, uint32 flags, const char* path,
-	be::ipc::RunningApp* instance);
-
-// Asynchronous, in order, wanting no answers; the first failure ends it.
-status_t forward_to_instance(team_id team, const std::vector<const BMessage*>& messages);
+// Hands the messages to a running team that keeps a launch of this
+// signature, flags and executable from starting a team of its own:
+// B_ALREADY_RUNNING and that team once it has taken them (see
+// LaunchInbox.h), B_OK when none runs. A team that does not take them (it
+// died on the way, or it is quitting) is passed over for the next; once
+// none is left the result is B_OK too, and the caller starts the new team.
+// The caller holds the signature's launch lock.
+status_t hand_over_launch(const char* signature, uint32 flags, const char* path,
+	const std::vector<const BMessage*>& messages, team_id* team);
 
 // Each signature that has a folder in the registry, as its first team
 // wrote it.

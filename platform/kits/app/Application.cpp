@@ -140,8 +140,13 @@ thread_id BApplication::Run()
 // deletes the object, as on BeOS. An accepted quit request is the one
 // exception: its windows have just quit and posted what they had to say on
 // their way out (a last settings record, say), so the loop ends behind that.
+// Either way the application stops taking launches at once: a launch from
+// now on starts a new instance.
 void BApplication::Quit()
 {
+	ApplicationHooks* hooks = sHooks;
+	if (hooks != nullptr && be_app == this)
+		hooks->Quitting(this);
 	LooperState& state = LooperAccess::State(this);
 	bool ownThread = !state.running || find_thread(NULL) == state.core->thread;
 	if (ownThread && !(state.current != nullptr && state.current->what == B_QUIT_REQUESTED))

@@ -141,6 +141,11 @@ void looper_enqueue(BLooper* looper, BMessage* message, int32 handlerToken)
 	LooperAccess::State(looper).core->queue.PushAlways(message);
 }
 
+std::vector<BMessage*> looper_take_queued(BLooper* looper, bool (*matches)(const BMessage& message))
+{
+	return LooperAccess::State(looper).core->queue.TakeIf(matches);
+}
+
 } // namespace be::app
 
 BLooper::BLooper(const char* name, int32 priority, int32 portCapacity)

@@ -131,6 +131,28 @@ BMessage* LooperQueue::Pop()
 	return message;
 }
 
+std::vector<BMessage*> LooperQueue::TakeIf(bool (*matches)(const BMessage& message))
+{
+	std::lock_guard<std::mutex> guard(fLock);
+	std::vector<BMessage*> taken;
+	std::deque<BMessage*> kept;
+	for (BMessage* message : fMessages) {
+		if (matches(*message))
+			taken.push_back(message);
+		else
+			kept.push_back(message);
+	}
+	if (taken.empty())
+		return taken;
+	fMessages.swap(kept);
+	if (fMessages.empty()) {
+		uint64_t count;
+		[[maybe_unused]] ssize_t got = read(fEvent, &count, sizeof(count));
+	}
+	fRoom.notify_all();
+	return taken;
+}
+
 void LooperQueue::Close()
 {
 	std::lock_guard<std::mutex> guard(fLock);

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace be::app {
 
@@ -54,6 +55,9 @@ public:
 	void PushAlways(BMessage* message);
 	// The oldest message (taken over by the caller), or null.
 	BMessage* Pop();
+	// Takes the waiting messages that match out of the queue, oldest
+	// first (taken over by the caller); the others keep their order.
+	std::vector<BMessage*> TakeIf(bool (*matches)(const BMessage& message));
 	// Wakes the senders waiting for room; later pushes fail.
 	void Close();
 	int FileDescriptor() const { return fEvent; }

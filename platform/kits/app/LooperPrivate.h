@@ -12,6 +12,8 @@
 
 #include <Looper.h>
 
+#include <vector>
+
 namespace be::app {
 
 class LooperEventSource {
@@ -35,6 +37,10 @@ int looper_queue_fd(const BLooper* looper);
 // Hands a message to looper (taken over) for the given handler token
 // (kTargetLooper, kTargetPreferred or a handler's token).
 void looper_enqueue(BLooper* looper, BMessage* message, int32 handlerToken);
+
+// Takes the messages waiting for looper that match out of its queue,
+// oldest first (taken over by the caller).
+std::vector<BMessage*> looper_take_queued(BLooper* looper, bool (*matches)(const BMessage& message));
 
 } // namespace be::app
 

@@ -39,7 +39,9 @@ struct Field {
 enum : uint32 {
 	kMessageIsReply = 0x1,
 	kMessageWasDropped = 0x2,
-	kMessageWasDelivered = 0x4
+	kMessageWasDelivered = 0x4,
+	// Came with a launch handed over to this team (never flattened).
+	kMessageHandedOver = 0x8
 };
 
 // The handler token a message in a looper's queue is meant for.

@@ -19,6 +19,7 @@
 #include "app/DetachedSpawn.h"
 #include "app/LaunchArguments.h"
 #include "app/LaunchHandover.h"
+#include "app/ipc/Registry.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -63,19 +64,12 @@ status_t hand_to_running(const LaunchPlan& plan, team_id* team)
 	const char* signature = plan.identity.signature.c_str();
 	be::ipc::LaunchLock lock;
 	lock.Lock(signature, kLockTimeout);
-	be::ipc::RunningApp instance;
-	if (!find_blocking_instance(signature, plan.identity.flags, plan.path.c_str(), &instance))
-		return B_OK;
 	std::unique_ptr<BMessage> argv = launch_message(command_line(plan), plan.identity.flags);
 	std::vector<const BMessage*> messages;
 	if (argv)
 		messages.push_back(argv.get());
 	messages.insert(messages.end(), plan.messages.begin(), plan.messages.end());
-	status_t status = forward_to_instance(instance.team, messages);
-	if (status != B_OK)
-		return status;
-	*team = instance.team;
-	return B_ALREADY_RUNNING;
+	return hand_over_launch(signature, plan.identity.flags, plan.path.c_str(), messages, team);
 }
 
 status_t start_application(const LaunchPlan& plan, team_id* team)

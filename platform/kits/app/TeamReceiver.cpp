@@ -6,6 +6,7 @@
 #include <Message.h>
 
 #include "app/AppPrivate.h"
+#include "app/LaunchInbox.h"
 #include "app/MessageData.h"
 #include "app/MessengerPrivate.h"
 #include "app/RemoteTeams.h"
@@ -70,6 +71,8 @@ public:
 				"dropped\n", int(getpid()), int(incoming.sender));
 			return B_BAD_DATA;
 		}
+		if (incoming.looper == kLaunchInboxToken)
+			return TakeLaunch(*message, channel);
 		int32 looper = incoming.looper == kApplicationToken ? application_token() : incoming.looper;
 		std::shared_ptr<ReplyTarget> replyTarget;
 		if (incoming.kind == be::ipc::FrameKind::kMessage && channel.IsValid())
@@ -83,6 +86,20 @@ public:
 		// A target that is gone drops the message; its reply target then
 		// tells a waiting sender (once the listener lets its channel go).
 		return deliver_local(target, message.release(), std::move(replyTarget), 0);
+	}
+
+private:
+	// Answered here, on the listener's thread: the launcher waits only
+	// until the messages are queued, not until the application gets to them.
+	static status_t TakeLaunch(const BMessage& envelope, be::ipc::ReplyChannel& channel)
+	{
+		status_t status = envelope.what == kLaunchEnvelope ? accept_launch(envelope) : B_BAD_DATA;
+		BMessage answer(B_REPLY);
+		answer.AddInt32("error", status);
+		std::vector<char> bytes;
+		if (channel.IsWaiting() && flatten_to(answer, &bytes) == B_OK)
+			channel.Reply(bytes.data(), bytes.size());
+		return status;
 	}
 };
 
