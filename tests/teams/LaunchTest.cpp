@@ -219,6 +219,112 @@ TEST_P(HandOverTest, RacingLaunchesEndWithOneTeam)
 	}
 }
 
+// The team whose journal line this is.
+team_id TeamOfLine(const std::string& line)
+{
+	return team_id(atoi(line.c_str()));
+}
+
+bool Alive(team_id team)
+{
+	return kill(team, 0) == 0;
+}
+
+// A launch right after the running team was killed finds its registration
+// still there (the team may not even have ended yet): the message must
+// reach a team that runs, not the one on its way out.
+TEST_P(HandOverTest, ALaunchRightAfterTheRunningTeamWasKilledReachesARunningTeam)
+{
+	const char* signature = GetParam().signature;
+	team_id running = LaunchPeer(signature);
+	for (int round = 0; round < 50; round++) {
+		kill(running, SIGKILL);
+		std::string text = "round " + std::to_string(round);
+		BMessage message('lnch');
+		message.AddString("text", text.c_str());
+		team_id team = -1;
+		status_t status = be_roster->Launch(signature, &message, &team);
+		ASSERT_TRUE(status == B_OK || status == B_ALREADY_RUNNING) << strerror(status);
+		ASSERT_NE(team, running) << "round " << round << ": handed to the killed team";
+		ASSERT_GE(WaitFor("msg lnch " + text, team), 0) << "round " << round;
+		ASSERT_TRUE(Alive(team));
+		running = team;
+	}
+	EXPECT_EQ(CountTeams(signature), 1);
+}
+
+// The same from a shell: the program gives way only to a team that took
+// its argv, and runs itself otherwise.
+TEST_P(HandOverTest, AProgramStartedRightAfterTheRunningTeamWasKilledRunsOrHandsOver)
+{
+	const char* signature = GetParam().signature;
+	team_id running = LaunchPeer(signature);
+	std::vector<std::unique_ptr<Process>> shells;
+	for (int round = 0; round < 50; round++) {
+		kill(running, SIGKILL);
+		std::string text = "round" + std::to_string(round);
+		shells.push_back(std::make_unique<Process>(std::vector<std::string>{
+			ProgramOf(signature), text }));
+		int line = WaitFor("argv " + text);
+		ASSERT_GE(line, 0) << "round " << round << ": the argv went nowhere";
+		team_id team = TeamOfLine(Journal()[size_t(line)]);
+		ASSERT_NE(team, running) << "round " << round << ": handed to the killed team";
+		ASSERT_TRUE(Alive(team));
+		running = team;
+	}
+	EXPECT_EQ(CountTeams(signature), 1);
+}
+
+// Launches handed over while the running team's quit is on its way: one
+// that it took before its quit was decided but had not dispatched yet, and
+// one that comes after, while the team still finishes its last messages.
+// Both reach a new team.
+TEST_P(HandOverTest, ALaunchHandedToATeamThatQuitsStartsANewOne)
+{
+	const char* signature = GetParam().signature;
+	team_id running = LaunchPeer(signature);
+	std::string folder = testlib::MakeScratchDir("quitting");
+	std::string first = folder + "/first", second = folder + "/second";
+	BMessenger peer(signature, running);
+	BMessage stall('stal');
+	stall.AddString("until", first.c_str());
+	ASSERT_EQ(peer.SendMessage(&stall), B_OK);
+	ASSERT_GE(WaitFor("stalled " + first, running), 0);
+	// Behind the stall: the quit, then another stall the team handles
+	// after it has decided to quit.
+	ASSERT_EQ(peer.SendMessage(B_QUIT_REQUESTED), B_OK);
+	stall.ReplaceString("until", second.c_str());
+	ASSERT_EQ(peer.SendMessage(&stall), B_OK);
+
+	BMessage early('lnch');
+	early.AddString("text", "before the quit");
+	team_id team = -1;
+	ASSERT_EQ(be_roster->Launch(signature, &early, &team), B_ALREADY_RUNNING);
+	EXPECT_EQ(team, running);
+
+	{ std::ofstream(first) << "go"; }
+	ASSERT_GE(WaitFor("stalled " + second, running), 0);
+	int moved = WaitFor("msg lnch before the quit");
+	ASSERT_GE(moved, 0) << "the launch the quitting team had taken was lost";
+	team_id successor = TeamOfLine(Journal()[size_t(moved)]);
+	EXPECT_NE(successor, running);
+	// The old team, still finishing, is no longer registered.
+	EXPECT_EQ(be_roster->TeamFor(signature), successor);
+	EXPECT_EQ(CountTeams(signature), 1);
+
+	BMessage late('lnch');
+	late.AddString("text", "after the quit");
+	team = -1;
+	ASSERT_EQ(be_roster->Launch(signature, &late, &team), B_ALREADY_RUNNING);
+	EXPECT_EQ(team, successor);
+	EXPECT_GE(WaitFor("msg lnch after the quit", successor), 0);
+	EXPECT_EQ(Find("msg lnch", running), -1);
+
+	{ std::ofstream(second) << "go"; }
+	EXPECT_GE(WaitFor("quit", running), 0);
+	EXPECT_EQ(be_roster->TeamFor(signature), successor);
+}
+
 INSTANTIATE_TEST_SUITE_P(Launch, HandOverTest,
 	testing::Values(HandOverCase{ kSingle, true }, HandOverCase{ kExclusive, false }),
 	[](const auto& info) { return std::string(strrchr(info.param.signature, '-') + 1); });

@@ -12,7 +12,7 @@
 //           its window "panel" (a looper the application counts as a
 //           window) still answers scripting meanwhile
 //   'stal'  keeps the application's thread busy until the file "until"
-//           exists (20 s at most)
+//           exists (20 s at most); journals "stalled <until>"
 //   B_GET_PROPERTY "Value" of "Item" i: "item <i>"
 #include <Application.h>
 #include <Entry.h>
@@ -167,7 +167,7 @@ public:
 			case 'stal': {
 				const char* until = "";
 				message->FindString("until", &until);
-				journal("stalled");
+				journal("stalled %s", until);
 				for (int i = 0; i < 2000 && access(until, F_OK) != 0; i++)
 					snooze(10000);
 				break;

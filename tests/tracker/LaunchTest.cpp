@@ -8,6 +8,8 @@
 #include <ScratchHome.h>
 #include <Xvfb.h>
 
+#include <signal.h>
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -67,6 +69,32 @@ TEST_F(TrackerTest, RunningTrackerGetsTheArgumentsRelativeToTheCommandsFolder)
 	EXPECT_EQ(RunTracker({x, y}).status, 0);
 	EXPECT_TRUE(Eventually([&] { return WindowShowing(RefFor(y)) == 5; }));
 	EXPECT_EQ(WindowShowing(RefFor(x)), 4);
+}
+
+// A Tracker killed outright leaves its registration behind, and may not
+// even have ended when the next command runs: the command must not take
+// it for the running Tracker, with folders or without.
+TEST_F(TrackerTest, ACommandRightAfterTheTrackerWasKilledStartsANewOne)
+{
+	std::string folder = MakeFolder("Again");
+	ASSERT_EQ(Open(folder), 2);
+	for (int round = 0; round < 10; round++) {
+		SCOPED_TRACE("round " + std::to_string(round));
+		bool withFolder = round % 2 == 0;
+		team_id killed = TrackerTeam();
+		ASSERT_GT(killed, 0);
+		kill(killed, SIGKILL);
+		CommandResult result = RunTracker(withFolder ? std::vector<std::string>{folder}
+			: std::vector<std::string>{});
+		EXPECT_EQ(result.status, 0) << result.errors;
+		ASSERT_TRUE(Eventually([&] {
+			team_id team = TrackerTeam();
+			return team > 0 && team != killed;
+		})) << "no Tracker runs after the command";
+		if (withFolder) {
+			EXPECT_TRUE(Eventually([&] { return WindowShowing(RefFor(folder)) == 2; }));
+		}
+	}
 }
 
 TEST_F(TrackerTest, PathsThatAreNoFolderGiveOneLineEach)
