@@ -232,43 +232,38 @@ bool Alive(team_id team)
 
 // A launch right after the running team was killed finds its registration
 // still there (the team may not even have ended yet): the message must
-// reach a team that runs, not the one on its way out.
+// reach a team that runs, not the one on its way out. Launches alternate
+// between the roster and the program started from a shell, which gives way
+// only to a team that took its argv and runs itself otherwise.
 TEST_P(HandOverTest, ALaunchRightAfterTheRunningTeamWasKilledReachesARunningTeam)
 {
 	const char* signature = GetParam().signature;
 	team_id running = LaunchPeer(signature);
-	for (int round = 0; round < 50; round++) {
-		kill(running, SIGKILL);
-		std::string text = "round " + std::to_string(round);
+	std::vector<std::unique_ptr<Process>> shells;
+	// The team that got the launch's text, or -1.
+	auto launch = [&](int round) -> team_id {
+		std::string text = "round" + std::to_string(round);
+		if (round % 2 == 1) {
+			shells.push_back(std::make_unique<Process>(std::vector<std::string>{
+				ProgramOf(signature), text }));
+			int line = WaitFor("argv " + text);
+			return line < 0 ? -1 : TeamOfLine(Journal()[size_t(line)]);
+		}
 		BMessage message('lnch');
 		message.AddString("text", text.c_str());
 		team_id team = -1;
 		status_t status = be_roster->Launch(signature, &message, &team);
-		ASSERT_TRUE(status == B_OK || status == B_ALREADY_RUNNING) << strerror(status);
-		ASSERT_NE(team, running) << "round " << round << ": handed to the killed team";
-		ASSERT_GE(WaitFor("msg lnch " + text, team), 0) << "round " << round;
-		ASSERT_TRUE(Alive(team));
-		running = team;
-	}
-	EXPECT_EQ(CountTeams(signature), 1);
-}
-
-// The same from a shell: the program gives way only to a team that took
-// its argv, and runs itself otherwise.
-TEST_P(HandOverTest, AProgramStartedRightAfterTheRunningTeamWasKilledRunsOrHandsOver)
-{
-	const char* signature = GetParam().signature;
-	team_id running = LaunchPeer(signature);
-	std::vector<std::unique_ptr<Process>> shells;
-	for (int round = 0; round < 50; round++) {
+		EXPECT_TRUE(status == B_OK || status == B_ALREADY_RUNNING) << strerror(status);
+		if (team == running)
+			return team;
+		return WaitFor("msg lnch " + text, team) >= 0 ? team : -1;
+	};
+	for (int round = 0; round < 100; round++) {
+		SCOPED_TRACE("round " + std::to_string(round));
 		kill(running, SIGKILL);
-		std::string text = "round" + std::to_string(round);
-		shells.push_back(std::make_unique<Process>(std::vector<std::string>{
-			ProgramOf(signature), text }));
-		int line = WaitFor("argv " + text);
-		ASSERT_GE(line, 0) << "round " << round << ": the argv went nowhere";
-		team_id team = TeamOfLine(Journal()[size_t(line)]);
-		ASSERT_NE(team, running) << "round " << round << ": handed to the killed team";
+		team_id team = launch(round);
+		ASSERT_GT(team, 0) << "the launch went nowhere";
+		ASSERT_NE(team, running) << "handed to the killed team";
 		ASSERT_TRUE(Alive(team));
 		running = team;
 	}
