@@ -81,7 +81,7 @@ void BApplication::_Init(const char* signature, status_t* error)
 	claim_launch_channel();
 	if (fInitStatus == B_OK && be_app == this)
 		application_prepare_display();
-	if (std::unique_ptr<BMessage> argv = launch_message(launch_arguments(), own_launch_flags()))
+	if (std::unique_ptr<BMessage> argv = own_launch_message(launch_arguments()))
 		looper_enqueue(this, argv.release(), kTargetLooper);
 	ApplicationHooks* hooks = sHooks;
 	if (fInitStatus == B_OK && hooks != nullptr) {

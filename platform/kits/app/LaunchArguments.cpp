@@ -46,11 +46,14 @@ std::unique_ptr<BMessage> argv_message(const std::vector<std::string>& arguments
 	return message;
 }
 
-std::unique_ptr<BMessage> launch_message(const std::vector<std::string>& arguments,
-	uint32 flags)
+namespace {
+
+// B_REFS_RECEIVED with the arguments as "refs", or null unless every
+// argument after the program's name names an existing entry.
+std::unique_ptr<BMessage> refs_message(const std::vector<std::string>& arguments)
 {
-	if (arguments.size() < 2 || (flags & B_ARGV_ONLY) != 0)
-		return argv_message(arguments);
+	if (arguments.size() < 2)
+		return nullptr;
 	auto refs = std::make_unique<BMessage>(B_REFS_RECEIVED);
 	for (size_t i = 1; i < arguments.size(); i++) {
 		// A link is handed on as the link: the application decides whether
@@ -59,10 +62,30 @@ std::unique_ptr<BMessage> launch_message(const std::vector<std::string>& argumen
 		entry_ref ref;
 		const char* path = arguments[i].c_str();
 		if (arguments[i].empty() || lstat(path, &st) != 0 || get_ref_for_path(path, &ref) != B_OK)
-			return argv_message(arguments);
+			return nullptr;
 		refs->AddRef("refs", &ref);
 	}
 	return refs;
+}
+
+} // namespace
+
+std::unique_ptr<BMessage> launch_message(const std::vector<std::string>& arguments,
+	uint32 flags)
+{
+	std::unique_ptr<BMessage> refs;
+	if ((flags & B_ARGV_ONLY) == 0)
+		refs = refs_message(arguments);
+	return refs != nullptr ? std::move(refs) : argv_message(arguments);
+}
+
+std::unique_ptr<BMessage> own_launch_message(const std::vector<std::string>& arguments)
+{
+	// The executable's resources are read only for a line of entries.
+	std::unique_ptr<BMessage> refs = refs_message(arguments);
+	if (refs != nullptr && (own_launch_flags() & B_ARGV_ONLY) == 0)
+		return refs;
+	return argv_message(arguments);
 }
 
 uint32 own_launch_flags()

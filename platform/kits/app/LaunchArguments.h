@@ -25,6 +25,9 @@ std::unique_ptr<BMessage> argv_message(const std::vector<std::string>& arguments
 std::unique_ptr<BMessage> launch_message(const std::vector<std::string>& arguments,
 	uint32 flags);
 
+// launch_message for the team's own command line and executable.
+std::unique_ptr<BMessage> own_launch_message(const std::vector<std::string>& arguments);
+
 // The launch flags the team's own executable gives itself.
 uint32 own_launch_flags();
 
