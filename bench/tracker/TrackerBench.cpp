@@ -234,16 +234,35 @@ tracker::PoseLayout Layout()
 
 // The icons' middles that lie in the window's view, for entries stored at
 // the grid's first cells.
+// Where a folder window's icon view begins below its menu bar, asked of the
+// window itself; every window of kFrame has the same.
+float sIconViewTop = 0;
+
+void LearnIconViewTop(int32 window)
+{
+	BMessage request(B_GET_PROPERTY);
+	request.AddSpecifier("Frame");
+	request.AddSpecifier("View", "PoseScroll");
+	request.AddSpecifier("Window", window);
+	BMessage reply;
+	BRect scroll;
+	if (BMessenger(kSignature).SendMessage(&request, &reply) == B_OK
+		&& reply.FindRect("result", &scroll) == B_OK)
+		sIconViewTop = scroll.top;
+	else
+		fprintf(stderr, "the icon view's frame is unknown: icons are looked for at the window's top\n");
+}
+
 std::vector<BPoint> VisibleIconCentres(int count)
 {
 	tracker::PoseLayout layout = Layout();
 	std::vector<BPoint> centres;
-	float bottom = kFrame.Height() - B_H_SCROLL_BAR_HEIGHT;
+	float bottom = kFrame.Height() - B_H_SCROLL_BAR_HEIGHT - sIconViewTop;
 	for (int i = 0; i < count; i++) {
 		BPoint place = layout.CellLocation(i);
 		if (place.y + 32 > bottom)
 			break;
-		centres.push_back(BPoint(kFrame.left + place.x + 16, kFrame.top + place.y + 16));
+		centres.push_back(BPoint(kFrame.left + place.x + 16, kFrame.top + sIconViewTop + place.y + 16));
 	}
 	return centres;
 }
@@ -298,6 +317,12 @@ void BenchThousand(ScreenReader& screen, double firstFrame)
 	constexpr int kEntries = 1000;
 	constexpr int kRuns = 7;
 	std::string folder = MakeFolder("thousand", kEntries, true);
+	// One open first, untimed, to learn where the icons begin.
+	entry_ref ref = RefFor(folder);
+	RunTracker({folder});
+	WaitFor([&] { return Shows(2, ref); });
+	LearnIconViewTop(2);
+	CloseWindow(2);
 	std::vector<double> loop, tracker;
 	for (int i = 0; i < 20; i++) {
 		auto start = Clock::now();
@@ -329,11 +354,12 @@ void BenchHundredThousand(ScreenReader& screen, double firstFrame)
 	WaitFor([&] { return Shows(2, emptyRef); });
 	usleep(300000);
 	long emptyKilobytes = ResidentKilobytes(team);
+	LearnIconViewTop(2);
 
 	tracker::PoseLayout layout = Layout();
 	BPoint first = layout.CellLocation(0);
-	BRect firstIcon(kFrame.left + first.x, kFrame.top + first.y, kFrame.left + first.x + 31,
-		kFrame.top + first.y + 31);
+	float top = kFrame.top + sIconViewTop + first.y;
+	BRect firstIcon(kFrame.left + first.x, top, kFrame.left + first.x + 31, top + 31);
 	entry_ref bigRef = RefFor(big);
 	// The first icons, over a few opens; the last open is counted to its
 	// end and measured.
