@@ -309,12 +309,29 @@ TEST_F(SelectionTest, TheMenuBarAndTheContextMenusCarryTheCommands)
 TEST_F(SelectionTest, NamesAreEditedInPlace)
 {
 	OpenWork();
+	// Keys typed before the field is up would go to the icons: each edit
+	// waits until the window holds the field.
+	auto renaming = [&] {
+		BMessage request(B_GET_PROPERTY);
+		request.AddSpecifier("Frame");
+		request.AddSpecifier("View", "Rename");
+		request.AddSpecifier("View", "Poses");
+		request.AddSpecifier("View", "PoseScroll");
+		request.AddSpecifier("Window", fWindow);
+		BRect frame;
+		return Send(request).FindRect("result", &frame) == B_OK;
+	};
+	auto startEditing = [&](const std::string& gesture) {
+		Do(gesture);
+		ASSERT_TRUE(Eventually(renaming)) << "no field after " << gesture;
+	};
 	Do(Pointer(Centre("alpha")) + " click 1");
 	ASSERT_TRUE(SelectionBecomes({"alpha"}));
 	// The field starts with the whole name selected: typing replaces it.
 	// (xdotool's "type" takes the rest of its line as the text.) The three
 	// backspaces take "2", the space and "é", two bytes.
-	Do("key F2 sleep 0.2 type 'été 2'");
+	startEditing("key F2");
+	Do("type 'été 2'");
 	Do("key BackSpace BackSpace BackSpace");
 	Do("type 'é3'");
 	Do("key Return");
@@ -324,7 +341,8 @@ TEST_F(SelectionTest, NamesAreEditedInPlace)
 
 	Do("sleep 0.6 " + Pointer(Centre("beta")) + " click 1");
 	ASSERT_TRUE(SelectionBecomes({"beta"}));
-	Do("key F2 sleep 0.2 type gone");
+	startEditing("key F2");
+	Do("type gone");
 	Do("key Escape");
 	// A marker that the keys were taken: Alt+N after them.
 	Do("key alt+n");
@@ -336,14 +354,16 @@ TEST_F(SelectionTest, NamesAreEditedInPlace)
 	BPoint name = Centre("cedar") + BPoint(0, 24);
 	Do("sleep 0.6 " + Pointer(Centre("cedar")) + " click 1");
 	ASSERT_TRUE(SelectionBecomes({"cedar"}));
-	Do("sleep 0.7 " + Pointer(name) + " click 1 sleep 0.2 key End type ' tree'");
+	startEditing("sleep 0.7 " + Pointer(name) + " click 1");
+	Do("key End type ' tree'");
 	Do("key Return");
 	EXPECT_TRUE(Eventually([&] { return Exists(fFolder + "/cedar tree"); }))
 		<< "a slow second click on the name";
 
 	Do("sleep 0.6 " + Pointer(Centre("delta")) + " click 1");
 	ASSERT_TRUE(SelectionBecomes({"delta"}));
-	Do("key F2 sleep 0.2 type beta");
+	startEditing("key F2");
+	Do("type beta");
 	Do("key Return");
 	std::string alert = "xdotool search --onlyvisible --name '^Tracker$' 2>/dev/null";
 	EXPECT_TRUE(Eventually([&] { return testlib::CommandOutput(alert) != ""; }))
