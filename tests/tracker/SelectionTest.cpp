@@ -329,13 +329,15 @@ TEST_F(SelectionTest, NamesAreEditedInPlace)
 	ASSERT_TRUE(SelectionBecomes({"alpha"}));
 	// The field starts with the whole name selected: typing replaces it.
 	// (xdotool's "type" takes the rest of its line as the text.) The three
-	// backspaces take "2", the space and "é", two bytes.
+	// backspaces take "2", the space and "c". The text is ASCII: xdotool
+	// types other characters by remapping a key for each, which a loaded
+	// display can race; UTF-8 editing is the text view's own test.
 	startEditing("key F2");
-	Do("type 'été 2'");
+	Do("type 'abc 2'");
 	Do("key BackSpace BackSpace BackSpace");
-	Do("type 'é3'");
+	Do("type 'c3'");
 	Do("key Return");
-	EXPECT_TRUE(Eventually([&] { return Exists(fFolder + "/été3"); }))
+	EXPECT_TRUE(Eventually([&] { return Exists(fFolder + "/abc3"); }))
 		<< "F2 and a new name";
 	EXPECT_FALSE(Exists(fFolder + "/alpha"));
 
