@@ -191,21 +191,10 @@ protected:
 		std::string error;
 		if (!StartDisplay(&error))
 			return;
-		pid_t child = fork();
-		if (child == 0) {
-			execl(testlib::BuiltProgram("Tracker").c_str(), "Tracker", (char*)NULL);
-			_exit(127);
-		}
-		waitpid(child, nullptr, 0);
-		WaitUntil([] { return BMessenger(kTrackerSignature).IsValid(); });
+		StartPlatformTracker();
 	}
 
-	static void TearDownTestSuite()
-	{
-		team_id team = BMessenger(kTrackerSignature).Team();
-		if (team > 0)
-			kill(team, SIGKILL);
-	}
+	static void TearDownTestSuite() { EndPlatformTracker(); }
 
 	// The template's clashing folder is empty: a folder of the folder can
 	// take its place (a non-empty one it could not replace).

@@ -1,5 +1,13 @@
 #include "ShapeFixtures.h"
 
+#include "ScratchHome.h"
+#include "Wait.h"
+
+#include <Messenger.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <dirent.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -111,4 +119,23 @@ std::map<std::string, std::string> Listing(const std::string& folder)
 	}
 	closedir(dir);
 	return entries;
+}
+
+void StartPlatformTracker()
+{
+	pid_t child = fork();
+	if (child == 0) {
+		execl(testlib::BuiltProgram("Tracker").c_str(), "Tracker", (char*)NULL);
+		_exit(127);
+	}
+	int status;
+	testlib::ReapWithin(child, &status);
+	testlib::WaitUntil([] { return BMessenger("application/x-vnd.Be-TRAK").IsValid(); });
+}
+
+void EndPlatformTracker()
+{
+	team_id team = BMessenger("application/x-vnd.Be-TRAK").Team();
+	if (team > 0)
+		kill(team, SIGKILL);
 }

@@ -20,4 +20,10 @@ std::string FileData(const std::string& path);
 // The entries of a folder, by name.
 std::map<std::string, std::string> Listing(const std::string& folder);
 
+// The platform's Tracker for a whole test program: started by its command
+// (which starts one, hands over and returns), waited for until it answers,
+// and ended with the program.
+void StartPlatformTracker();
+void EndPlatformTracker();
+
 #endif // SHAPE_FIXTURES_H
