@@ -118,6 +118,12 @@ void PoseView::MessageReceived(BMessage* message)
 		case B_NODE_MONITOR:
 			_NodeChanged(message);
 			return;
+		case B_SIMPLE_DATA:
+			if (message->WasDropped())
+				_Dropped(message);
+			else
+				BView::MessageReceived(message);
+			return;
 		case kCleanUp: {
 			CleanUp();
 			BMessage reply(B_REPLY);
@@ -290,18 +296,23 @@ Pose* PoseView::_PoseAt(BPoint where) const
 {
 	// The last drawn lies on top.
 	for (auto pose = fPoses.rbegin(); pose != fPoses.rend(); ++pose) {
-		BPoint location = (*pose)->Location();
-		if (fLayout.IconFrame(location).Contains(where))
-			return pose->get();
-		BRect label = fLayout.LabelFrame(location);
-		float width = std::min((*pose)->LabelWidth(), fLayout.MaxLabelWidth());
-		float center = location.x + fLayout.IconSize() / 2.0f;
-		label.left = center - width / 2 - 2;
-		label.right = center + width / 2 + 2;
-		if (label.Contains(where))
+		if (_Hits(**pose, where))
 			return pose->get();
 	}
 	return nullptr;
+}
+
+bool PoseView::_Hits(const Pose& pose, BPoint where) const
+{
+	BPoint location = pose.Location();
+	if (fLayout.IconFrame(location).Contains(where))
+		return true;
+	BRect label = fLayout.LabelFrame(location);
+	float width = std::min(pose.LabelWidth(), fLayout.MaxLabelWidth());
+	float center = location.x + fLayout.IconSize() / 2.0f;
+	label.left = center - width / 2 - 2;
+	label.right = center + width / 2 + 2;
+	return label.Contains(where);
 }
 
 void PoseView::_Select(Pose* pose, bool extend)
@@ -357,7 +368,7 @@ void PoseView::MouseDown(BPoint where)
 		_Select(pose, extend);
 	fTracking = pose->IsSelected();
 	fMoved = false;
-	fLastWhere = where;
+	fLastWhere = fDragOrigin = where;
 	SetMouseEventMask(B_POINTER_EVENTS);
 }
 
@@ -369,6 +380,10 @@ void PoseView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMess
 	}
 	if (!fTracking || where == fLastWhere)
 		return;
+	if (!Bounds().Contains(where)) {
+		_DragOut();
+		return;
+	}
 	_MovePoses(where - fLastWhere);
 	fLastWhere = where;
 	fMoved = true;
@@ -378,6 +393,11 @@ void PoseView::MouseUp(BPoint where)
 {
 	if (fBanding) {
 		_EndRubberBand();
+		return;
+	}
+	if (fDraggedOut) {
+		// Where it went is the drop's affair.
+		fDraggedOut = false;
 		return;
 	}
 	if (fTracking && where != fLastWhere) {
@@ -393,7 +413,7 @@ void PoseView::MouseUp(BPoint where)
 		if (Pose* pose = _PoseAt(where))
 			_Select(pose, false);
 	}
-	if (fTracking && fMoved) {
+	if (fTracking && fMoved && !_DropOnFolderIcon(where)) {
 		for (const std::unique_ptr<Pose>& pose : fPoses) {
 			if (pose->IsSelected())
 				_StoreLocation(*pose);

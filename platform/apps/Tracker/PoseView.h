@@ -4,6 +4,7 @@
 #ifndef TRACKER_POSE_VIEW_H
 #define TRACKER_POSE_VIEW_H
 
+#include "EntryTransfer.h"
 #include "FolderReader.h"
 #include "Pose.h"
 #include "PoseLayout.h"
@@ -98,6 +99,7 @@ private:
 	void _DrawLabel(const Pose& pose);
 	void _DrawBrokenLink(BRect iconFrame);
 	Pose* _PoseAt(BPoint where) const;
+	bool _Hits(const Pose& pose, BPoint where) const;
 	void _Select(Pose* pose, bool extend);
 	void _MovePoses(BPoint by);
 	void _StoreLocation(const Pose& pose);
@@ -118,6 +120,13 @@ private:
 	void _OpenFile(const entry_ref& ref);
 	void _EndRename(bool keep);
 	bool _IsSlowSecondClick(const Pose& pose, BPoint where) const;
+
+	// Dragging out and taking drops (PoseViewDragging.cpp).
+	void _DragOut();
+	bool _DropOnFolderIcon(BPoint where);
+	void _Dropped(BMessage* message);
+	TransferMode _DropMode(const BMessage& message) const;
+	Pose* _FolderPoseAt(BPoint where, bool skipSelected) const;
 
 	// Following the folder (PoseViewMonitoring.cpp).
 	void _Reconcile(const std::vector<std::pair<node_ref, std::string>>& listing);
@@ -161,6 +170,10 @@ private:
 	bool fTracking = false;
 	bool fMoved = false;
 	BPoint fLastWhere;
+	// Where the pointer was when the icons began to be dragged; whether
+	// they went beyond the window as a drag of the display's.
+	BPoint fDragOrigin;
+	bool fDraggedOut = false;
 	// The rubber band while it is dragged: from fBandStart to fBandEnd,
 	// what was selected before it (for Shift) in fBandBefore.
 	bool fBanding = false;

@@ -1,0 +1,35 @@
+// Moving or copying dropped entries into a folder, on a thread of its own
+// so that the window goes on drawing. Everything is checked before
+// anything is touched: an entry dropped into itself or into a folder
+// inside it, or onto a name the folder already holds, refuses the whole
+// drop with an alert. Within a volume a move is a rename; across volumes
+// (and for a copy) the entries are copied with all their attributes by
+// the platform's copyattr, and a moved entry is removed at its source only
+// once every copy of the drop succeeded. A copy that fails takes back what
+// it made, so nothing is lost either way.
+#ifndef TRACKER_ENTRY_TRANSFER_H
+#define TRACKER_ENTRY_TRANSFER_H
+
+#include <Entry.h>
+#include <Point.h>
+
+#include <vector>
+
+namespace tracker {
+
+enum class TransferMode { kMove, kCopy };
+
+struct TransferItem {
+	entry_ref source;
+	// Where its icon goes in the target folder's window; without a place
+	// the target window gives it one of its own.
+	bool hasPlace = false;
+	BPoint place;
+};
+
+// Returns at once; alerts tell of what could not be done.
+void start_transfer(std::vector<TransferItem> items, const entry_ref& target, TransferMode mode);
+
+} // namespace tracker
+
+#endif

@@ -1,0 +1,347 @@
+// Icons dragged with the mouse: within their window (every selected icon
+// moves and keeps its place), to another folder window or onto a folder's
+// icon (the entries move there with their attributes, their icons where
+// they were let go), across volumes (copied, the source removed only
+// after the copy), and what is refused or fails (an alert, nothing lost).
+#include "ScreenChecks.h"
+#include "TrackerFixture.h"
+
+#include "LookAttributes.h"
+
+#include <Node.h>
+
+#include <MissingTool.h>
+#include <ScratchHome.h>
+#include <Xvfb.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace tracker_test;
+
+namespace {
+
+constexpr char kColourAttr[] = "test:colour";
+
+bool Exists(const std::string& path)
+{
+	struct stat st;
+	return lstat(path.c_str(), &st) == 0;
+}
+
+std::string FileText(const std::string& path)
+{
+	std::ifstream file(path);
+	std::stringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+	std::ofstream(path) << text;
+}
+
+std::string ColourOf(const std::string& path)
+{
+	BNode node(path.c_str());
+	char value[32] = {};
+	ssize_t size = node.ReadAttr(kColourAttr, B_STRING_TYPE, 0, value, sizeof(value) - 1);
+	return size > 0 ? std::string(value, size_t(size)) : "<none>";
+}
+
+void SetColour(const std::string& path, const std::string& colour)
+{
+	BNode node(path.c_str());
+	ASSERT_EQ(node.WriteAttr(kColourAttr, B_STRING_TYPE, 0, colour.data(), colour.size()),
+		ssize_t(colour.size()));
+}
+
+bool PlaceOf(const std::string& path, BPoint* place)
+{
+	BNode node(path.c_str());
+	return node.InitCheck() == B_OK && tracker::read_pose_location(node, place);
+}
+
+std::string Move(BPoint to)
+{
+	return "mousemove " + std::to_string(int(to.x)) + " " + std::to_string(int(to.y));
+}
+
+} // namespace
+
+class DragDropTest : public TrackerTest {
+protected:
+	void SetUp() override
+	{
+		TrackerTest::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		if (!testlib::HaveTool("xdotool"))
+			TESTLIB_MISSING_TOOL("no xdotool");
+		fWork = MakeFolder("Work");
+		StoreFrame(fWork, kLeft);
+		MakeIconFile(fWork + "/doc", Nearest(255, 0, 0));
+		WriteFile(fWork + "/doc", "the doc's data");
+		SetColour(fWork + "/doc", "red");
+		StorePlace(fWork + "/doc", kDocPlace);
+		ASSERT_EQ(mkdir((fWork + "/box").c_str(), 0755), 0);
+		StorePlace(fWork + "/box", kBoxPlace);
+		WriteFile(fWork + "/box/inner", "inside");
+		SetColour(fWork + "/box/inner", "green");
+	}
+	void TearDown() override
+	{
+		TrackerTest::TearDown();
+		if (!fMounted.empty())
+			umount2(fMounted.c_str(), MNT_DETACH);
+	}
+
+	// Opens the folder in a window with that frame; where its icons are.
+	BRect OpenAt(const std::string& folder, BRect frame, int32 poses, int32* index = nullptr)
+	{
+		StoreFrame(folder, frame);
+		int32 window = Open(folder);
+		EXPECT_GT(window, 1) << folder;
+		EXPECT_TRUE(WaitForPoseCount(window, poses)) << folder;
+		if (index != nullptr)
+			*index = window;
+		return PosesFrame(window, frame);
+	}
+	void WaitForDoc(BRect poses)
+	{
+		std::string seen;
+		ASSERT_TRUE(ScreenShows({{IconCentre(poses, kDocPlace), Nearest(255, 0, 0).rgb}}, &seen))
+			<< seen;
+	}
+	// Presses on from, goes in steps to to and lets go there.
+	void Drag(BPoint from, BPoint to)
+	{
+		BPoint middle((from.x + to.x) / 2, (from.y + to.y) / 2);
+		std::string steps = Move(from) + " sleep 0.1 mousedown 1 sleep 0.1 "
+			+ Move(from + BPoint(8, 4)) + " sleep 0.1 " + Move(middle) + " sleep 0.1 "
+			+ Move(to - BPoint(6, 6)) + " sleep 0.2 " + Move(to) + " sleep 0.3 mouseup 1";
+		ASSERT_EQ(testlib::Xdotool(steps), 0) << steps;
+	}
+	// Selects both of the Work window's icons with the rubber band.
+	void SelectBoth(BRect poses)
+	{
+		BPoint start(poses.left + 5, poses.top + 5);
+		ASSERT_EQ(testlib::Xdotool(Move(start) + " mousedown 1 " + Move(start + BPoint(120, 40))
+			+ " sleep 0.1 " + Move(start + BPoint(240, 90)) + " sleep 0.1 mouseup 1"), 0);
+		std::set<std::string> both = {"box", "doc"};
+		std::set<std::string> now;
+		ASSERT_TRUE(Eventually([&] {
+			return (now = NamesIn(Ask(B_GET_PROPERTY, {"Selection", "Poses"}, fWorkWindow)))
+				== both;
+		})) << now.size() << " selected";
+	}
+	// Waits for the Tracker's alert and closes it with Enter (the
+	// keyboard follows the pointer when there is no window manager).
+	void CloseAlert()
+	{
+		std::string alert = "xdotool search --onlyvisible --name '^Tracker$' 2>/dev/null";
+		ASSERT_TRUE(Eventually([&] { return testlib::CommandOutput(alert) != ""; }))
+			<< "no alert window";
+		ASSERT_EQ(testlib::Xdotool("search --onlyvisible --name '^Tracker$' mousemove --window %1 20 20"),
+			0);
+		ASSERT_EQ(testlib::Xdotool("sleep 0.1 key Return"), 0);
+		ASSERT_TRUE(Eventually([&] { return testlib::CommandOutput(alert) == ""; }))
+			<< "the alert did not close";
+	}
+	// A tmpfs of that size (in KiB) mounted in the scratch home.
+	std::string MountVolume(const char* name, int kilobytes)
+	{
+		std::string point = testlib::MakeScratchDir(name);
+		if (getuid() != 0)
+			return "";
+		std::string options = "size=" + std::to_string(kilobytes) + "k";
+		if (mount("tmpfs", point.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+			ADD_FAILURE() << "mounting a tmpfs failed: " << strerror(errno);
+			return "";
+		}
+		fMounted = point;
+		return point;
+	}
+
+	static constexpr BRect kLeft = BRect(30, 100, 400, 420);
+	static constexpr BRect kRight = BRect(560, 100, 930, 420);
+	static constexpr BPoint kDocPlace = BPoint(30, 20);
+	static constexpr BPoint kBoxPlace = BPoint(170, 20);
+	std::string fWork;
+	int32 fWorkWindow = -1;
+	std::string fMounted;
+};
+
+TEST_F(DragDropTest, EverySelectedIconMovesAndKeepsItsPlaceAfterReopening)
+{
+	BRect poses = OpenAt(fWork, kLeft, 2, &fWorkWindow);
+	WaitForDoc(poses);
+	SelectBoth(poses);
+	BPoint grab = IconCentre(poses, kDocPlace);
+	Drag(grab, grab + BPoint(40, 100));
+
+	BPoint doc, box;
+	EXPECT_TRUE(Eventually([&] {
+		return PlaceOf(fWork + "/doc", &doc) && doc == kDocPlace + BPoint(40, 100)
+			&& PlaceOf(fWork + "/box", &box) && box == kBoxPlace + BPoint(40, 100);
+	})) << doc.x << "," << doc.y << " " << box.x << "," << box.y;
+
+	CloseWindow(fWorkWindow);
+	poses = OpenAt(fWork, kLeft, 2);
+	std::string seen;
+	EXPECT_TRUE(ScreenShows({{IconCentre(poses, kDocPlace + BPoint(40, 100)),
+		Nearest(255, 0, 0).rgb}}, &seen)) << seen;
+}
+
+TEST_F(DragDropTest, IconsDroppedOnAnotherWindowMoveThereWhereTheyWereLetGo)
+{
+	std::string shelf = MakeFolder("Shelf");
+	BRect left = OpenAt(fWork, kLeft, 2, &fWorkWindow);
+	BRect right = OpenAt(shelf, kRight, 0);
+	WaitForDoc(left);
+	SelectBoth(left);
+	BPoint grab = IconCentre(left, kDocPlace);
+	BPoint drop(right.left + 100, right.top + 150);
+	Drag(grab, drop);
+
+	ASSERT_TRUE(Eventually([&] { return Exists(shelf + "/doc") && Exists(shelf + "/box/inner"); }))
+		<< "nothing arrived";
+	EXPECT_FALSE(Exists(fWork + "/doc"));
+	EXPECT_FALSE(Exists(fWork + "/box"));
+	EXPECT_EQ(FileText(shelf + "/doc"), "the doc's data");
+	EXPECT_EQ(ColourOf(shelf + "/doc"), "red");
+	EXPECT_EQ(ColourOf(shelf + "/box/inner"), "green");
+	// Each icon stands to the drop point as it stood to the pointer.
+	BPoint doc, box;
+	BPoint docPlace = drop - right.LeftTop() - (grab - left.LeftTop() - kDocPlace);
+	ASSERT_TRUE(PlaceOf(shelf + "/doc", &doc));
+	ASSERT_TRUE(PlaceOf(shelf + "/box", &box));
+	EXPECT_EQ(doc, docPlace) << doc.x << "," << doc.y;
+	EXPECT_EQ(box, docPlace + (kBoxPlace - kDocPlace)) << box.x << "," << box.y;
+	std::string seen;
+	EXPECT_TRUE(ScreenShows({{IconCentre(right, docPlace), Nearest(255, 0, 0).rgb}}, &seen))
+		<< seen;
+}
+
+TEST_F(DragDropTest, IconsDroppedOnAFolderIconMoveIntoThatFolder)
+{
+	std::string shelf = MakeFolder("Shelf");
+	ASSERT_EQ(mkdir((shelf + "/tray").c_str(), 0755), 0);
+	StorePlace(shelf + "/tray", BPoint(60, 60));
+	BRect left = OpenAt(fWork, kLeft, 2, &fWorkWindow);
+	BRect right = OpenAt(shelf, kRight, 1);
+	WaitForDoc(left);
+
+	// Within the window, onto the icon of the folder beside it.
+	Drag(IconCentre(left, kDocPlace), IconCentre(left, kBoxPlace));
+	ASSERT_TRUE(Eventually([&] { return Exists(fWork + "/box/doc"); })) << "not moved in";
+	EXPECT_EQ(ColourOf(fWork + "/box/doc"), "red");
+	BPoint place;
+	EXPECT_FALSE(PlaceOf(fWork + "/box/doc", &place)) << "the old window's place stayed";
+	ASSERT_TRUE(WaitForPoseCount(fWorkWindow, 1));
+
+	// From one window onto a folder's icon in another.
+	Drag(IconCentre(left, kBoxPlace), IconCentre(right, BPoint(60, 60)));
+	ASSERT_TRUE(Eventually([&] { return Exists(shelf + "/tray/box/doc"); })) << "not moved in";
+	EXPECT_FALSE(Exists(fWork + "/box"));
+	EXPECT_EQ(ColourOf(shelf + "/tray/box/inner"), "green");
+}
+
+// Each refusal shows an alert and leaves everything as it was.
+TEST_F(DragDropTest, IntoItselfAndOntoATakenNameAreRefused)
+{
+	ASSERT_EQ(mkdir((fWork + "/box/sub").c_str(), 0755), 0);
+	StorePlace(fWork + "/box/sub", BPoint(60, 60));
+	WriteFile(fWork + "/box/doc", "another doc");
+	StorePlace(fWork + "/box/doc", BPoint(200, 60));
+	BRect left = OpenAt(fWork, kLeft, 2, &fWorkWindow);
+	BRect right = OpenAt(fWork + "/box", kRight, 3);
+	WaitForDoc(left);
+
+	struct Case {
+		const char* what;
+		BPoint from;
+		BPoint to;
+	} cases[] = {
+		{"a folder into its own window", IconCentre(left, kBoxPlace),
+			BPoint(right.left + 150, right.top + 200)},
+		{"a folder onto a folder inside it", IconCentre(left, kBoxPlace),
+			IconCentre(right, BPoint(60, 60))},
+		{"onto a name the folder holds", IconCentre(left, kDocPlace),
+			BPoint(right.left + 150, right.top + 200)},
+	};
+	for (const Case& c : cases) {
+		Drag(c.from, c.to);
+		CloseAlert();
+		EXPECT_EQ(FileText(fWork + "/doc"), "the doc's data") << c.what;
+		EXPECT_EQ(FileText(fWork + "/box/doc"), "another doc") << c.what;
+		EXPECT_TRUE(Exists(fWork + "/box/inner")) << c.what;
+		EXPECT_FALSE(Exists(fWork + "/box/box")) << c.what;
+		EXPECT_FALSE(Exists(fWork + "/box/sub/box")) << c.what;
+	}
+}
+
+TEST_F(DragDropTest, AcrossVolumesEntriesAreCopiedWithAttributesThenRemoved)
+{
+	std::string volume = MountVolume("volume", 8192);
+	if (volume.empty()) {
+		if (testlib::InCI())
+			FAIL() << "CI runs as root and mounts a tmpfs";
+		GTEST_SKIP() << "mounting a tmpfs needs root";
+	}
+	std::string shelf = volume + "/Shelf";
+	ASSERT_EQ(mkdir(shelf.c_str(), 0755), 0);
+	BRect left = OpenAt(fWork, kLeft, 2, &fWorkWindow);
+	BRect right = OpenAt(shelf, kRight, 0);
+	WaitForDoc(left);
+	SelectBoth(left);
+	BPoint grab = IconCentre(left, kDocPlace);
+	BPoint drop(right.left + 100, right.top + 150);
+	Drag(grab, drop);
+
+	ASSERT_TRUE(Eventually([&] { return !Exists(fWork + "/box") && !Exists(fWork + "/doc"); }))
+		<< "the sources stayed";
+	EXPECT_EQ(FileText(shelf + "/doc"), "the doc's data");
+	EXPECT_EQ(FileText(shelf + "/box/inner"), "inside");
+	EXPECT_EQ(ColourOf(shelf + "/doc"), "red");
+	EXPECT_EQ(ColourOf(shelf + "/box/inner"), "green");
+	BPoint doc;
+	ASSERT_TRUE(PlaceOf(shelf + "/doc", &doc));
+	EXPECT_EQ(doc, drop - right.LeftTop() - (grab - left.LeftTop() - kDocPlace));
+}
+
+TEST_F(DragDropTest, AVolumeThatFillsMidwayLeavesTheSourcesWhole)
+{
+	std::string volume = MountVolume("small", 256);
+	if (volume.empty()) {
+		if (testlib::InCI())
+			FAIL() << "CI runs as root and mounts a tmpfs";
+		GTEST_SKIP() << "mounting a tmpfs needs root";
+	}
+	std::string shelf = volume + "/Shelf";
+	ASSERT_EQ(mkdir(shelf.c_str(), 0755), 0);
+	// More than the volume holds, in the folder that is copied second.
+	std::string big(400 * 1024, 'x');
+	WriteFile(fWork + "/box/big", big);
+	BRect left = OpenAt(fWork, kLeft, 2, &fWorkWindow);
+	BRect right = OpenAt(shelf, kRight, 0);
+	WaitForDoc(left);
+	SelectBoth(left);
+	Drag(IconCentre(left, kDocPlace), BPoint(right.left + 100, right.top + 150));
+
+	CloseAlert();
+	EXPECT_EQ(FileText(fWork + "/doc"), "the doc's data");
+	EXPECT_EQ(FileText(fWork + "/box/big"), big);
+	EXPECT_EQ(ColourOf(fWork + "/box/inner"), "green");
+	EXPECT_FALSE(Exists(shelf + "/doc"));
+	EXPECT_FALSE(Exists(shelf + "/box"));
+}
