@@ -1,6 +1,9 @@
-// move_to_trash() on real folders and volumes, read back by the desktop's
-// own trash tools: trash-cli (trash-list, trash-restore) and GLib's
-// `gio trash --list`.
+// The Trash on real folders and volumes: move_to_trash() read back by the
+// desktop's own trash tools, trash-cli (trash-list, trash-restore) and
+// GLib's `gio trash --list`; what those tools trashed listed, restored and
+// emptied by the kit, and the tools agreeing afterwards.
+#include <Message.h>
+#include <Directory.h>
 #include <Entry.h>
 #include <FindDirectory.h>
 #include <Node.h>
@@ -16,6 +19,7 @@
 #include "StorageTestSupport.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -29,6 +33,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -152,6 +157,40 @@ void TrashRestore(const std::string& folder)
 	std::string output = RunTool({"trash-restore", folder}, "0\n", folder, &status);
 	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
 	EXPECT_NE(std::string::npos, output.find(" 0 ")) << "trash-restore offered nothing: " << output;
+}
+
+// What the kit says the Trash holds from below folder (tests running
+// beside this one trash on their own volumes): original path -> the entry
+// in files/.
+std::map<std::string, entry_ref> KitListing(const std::string& folder)
+{
+	std::map<std::string, entry_ref> listed;
+	BMessage items;
+	EXPECT_EQ(B_OK, get_trash_items(&items));
+	entry_ref ref;
+	for (int32 i = 0; items.FindRef("refs", i, &ref) == B_OK; i++) {
+		BPath original;
+		// (Whose item it is, only its info file tells.)
+		if (get_trash_item_info(&ref, &original) != B_OK)
+			continue;
+		std::string path = original.Path();
+		if (path.compare(0, folder.size() + 1, folder + "/") == 0)
+			listed[path] = ref;
+	}
+	return listed;
+}
+
+dev_t HomeVolume()
+{
+	struct stat st;
+	stat(HomeTrash().c_str(), &st);
+	return st.st_dev;
+}
+
+// What GLib lists in the Trash (over a session bus of its own).
+std::string GioListing()
+{
+	return RunTool({"dbus-run-session", "--", "gio", "trash", "--list"});
 }
 
 // Runs fn in a child that is uid and gid 65534; its status_t.
@@ -428,6 +467,214 @@ TEST_F(TrashTest, RefusalsLeaveEverythingInPlace)
 	EXPECT_TRUE(Exists(HomeTrash() + "/files/kept"));
 }
 
+// What the desktop's tools trashed, the kit lists under its original place
+// and puts back, and the tools no longer list it.
+TEST_F(TrashTest, WhatTheDesktopTrashedIsListedAndRestored)
+{
+	REQUIRE_TOOL("trash-put");
+	REQUIRE_TOOL("trash-list");
+	REQUIRE_TOOL("gio");
+	REQUIRE_TOOL("dbus-run-session");
+	const struct {
+		std::vector<std::string> trasher;
+		const char* name;
+	} cases[] = {
+		{{"trash-put"}, "put with blanks.txt"},
+		{{"trash-put"}, "put 100% \xc3\xa9t\xc3\xa9"},
+		{{"gio", "trash"}, "gio with blanks"},
+		{{"gio", "trash"}, "gio #?&.tar.gz"},
+		{{"trash-put"}, "same name"},
+		{{"gio", "trash"}, "same name"},
+	};
+	std::vector<std::string> paths;
+	for (const auto& c : cases) {
+		std::string path = Item(c.name, std::string("data of ") + c.name);
+		SetXattr(path, "kept", c.name);
+		chmod(path.c_str(), 0604);
+		std::vector<std::string> argv = c.trasher;
+		argv.push_back(path);
+		int status;
+		std::string output = RunTool(argv, "", "/", &status);
+		ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << argv[0] << ": " << output;
+		ASSERT_FALSE(Exists(path)) << argv[0] << " left " << path;
+		paths.push_back(path);
+	}
+
+	std::map<std::string, entry_ref> listed = KitListing(fRoot);
+	EXPECT_EQ(paths.size(), listed.size());
+	for (size_t i = 0; i < paths.size(); i++) {
+		ASSERT_EQ(1u, listed.count(paths[i])) << paths[i] << " not listed";
+		entry_ref restored;
+		ASSERT_EQ(B_OK, restore_from_trash(&listed[paths[i]], &restored)) << paths[i];
+		EXPECT_EQ(paths[i], std::string(BPath(&restored).Path()));
+		EXPECT_EQ(std::string("data of ") + cases[i].name, ReadFile(paths[i]));
+		EXPECT_EQ(cases[i].name, GetXattr(paths[i], "kept"));
+		struct stat st;
+		ASSERT_EQ(0, lstat(paths[i].c_str(), &st));
+		EXPECT_EQ(0604u, st.st_mode & 0777) << paths[i];
+	}
+	EXPECT_TRUE(KitListing(fRoot).empty());
+	EXPECT_TRUE(Listing(HomeTrash() + "/info").empty()) << "no info file stays";
+	EXPECT_EQ(std::string::npos, RunTool({"trash-list"}).find(fRoot));
+	EXPECT_EQ(std::string::npos, GioListing().find(fRoot));
+}
+
+// And the other way: what the kit trashed and restored, no tool lists.
+TEST_F(TrashTest, WhatTheKitRestoredTheDesktopNoLongerLists)
+{
+	REQUIRE_TOOL("trash-list");
+	REQUIRE_TOOL("gio");
+	REQUIRE_TOOL("dbus-run-session");
+	std::string kept = Item("stays in the trash"), back = Item("comes back 100%");
+	ASSERT_EQ(B_OK, Trash(kept));
+	entry_ref trashed;
+	ASSERT_EQ(B_OK, Trash(back, &trashed));
+	ASSERT_EQ(B_OK, restore_from_trash(&trashed));
+	EXPECT_EQ("contents", ReadFile(back));
+	std::string listed = RunTool({"trash-list"});
+	EXPECT_EQ(std::string::npos, listed.find(back)) << listed;
+	EXPECT_NE(std::string::npos, listed.find(" " + kept + "\n")) << listed;
+	std::string gio = GioListing();
+	EXPECT_EQ(std::string::npos, gio.find(back)) << gio;
+	EXPECT_NE(std::string::npos, gio.find("\t" + kept + "\n")) << gio;
+}
+
+TEST_F(TrashTest, RestoringNeverReplacesAndMakesMissingFoldersAgain)
+{
+	std::string clash = Item("clash.txt", "the trashed one");
+	entry_ref trashed;
+	ASSERT_EQ(B_OK, Trash(clash, &trashed));
+	WriteFile(clash, "made since");
+	EXPECT_EQ(B_FILE_EXISTS, restore_from_trash(&trashed));
+	EXPECT_EQ("made since", ReadFile(clash));
+	EXPECT_EQ("the trashed one", ReadFile(HomeTrash() + "/files/clash.txt"));
+	EXPECT_TRUE(Exists(HomeTrash() + "/info/clash.txt.trashinfo")) << "still listed";
+	// A folder of that name refuses as well.
+	unlink(clash.c_str());
+	mkdir(clash.c_str(), 0755);
+	EXPECT_EQ(B_FILE_EXISTS, restore_from_trash(&trashed));
+	rmdir(clash.c_str());
+	ASSERT_EQ(B_OK, restore_from_trash(&trashed));
+	EXPECT_EQ("the trashed one", ReadFile(clash));
+
+	std::string deep = fRoot + "/gone/below/it.txt";
+	ASSERT_EQ(B_OK, create_directory((fRoot + "/gone/below").c_str(), 0755));
+	WriteFile(deep, "deep");
+	ASSERT_EQ(B_OK, Trash(deep, &trashed));
+	ASSERT_EQ(0, system(("rm -rf '" + fRoot + "/gone'").c_str()));
+	entry_ref restored;
+	ASSERT_EQ(B_OK, restore_from_trash(&trashed, &restored));
+	EXPECT_EQ("deep", ReadFile(deep));
+	EXPECT_EQ(deep, std::string(BPath(&restored).Path()));
+	// What is not a folder on the way stays, and so does the item.
+	ASSERT_EQ(B_OK, Trash(deep, &trashed));
+	ASSERT_EQ(0, system(("rm -rf '" + fRoot + "/gone/below'").c_str()));
+	WriteFile(fRoot + "/gone/below", "a file now");
+	EXPECT_EQ(B_NOT_A_DIRECTORY, restore_from_trash(&trashed));
+	EXPECT_EQ("deep", ReadFile(HomeTrash() + "/files/it.txt"));
+}
+
+// Info files are anyone's writing: one that names no proper place refuses,
+// and the item stays where it is.
+TEST_F(TrashTest, InfoFilesThatNameNoPlaceAreRefused)
+{
+	std::string sample = Item("sample");
+	entry_ref trashed;
+	ASSERT_EQ(B_OK, Trash(sample, &trashed));
+	std::string info = HomeTrash() + "/info/sample.trashinfo";
+	const struct {
+		const char* text;
+		status_t expected;
+	} cases[] = {
+		{"[Trash Info]\nPath=relative/in/home\n", B_BAD_DATA},
+		{"[Trash Info]\nPath=/a/../../etc/sample\n", B_BAD_DATA},
+		{"[Trash Info]\nPath=/a/./sample\n", B_BAD_DATA},
+		{"[Trash Info]\nPath=/a//sample\n", B_BAD_DATA},
+		{"[Trash Info]\nPath=/a/%2E%2E/sample\n", B_BAD_DATA},
+		{"[Trash Info]\nPath=/broken%zzescape\n", B_BAD_DATA},
+		{"[Trash Info]\nPath=/nul%00byte\n", B_BAD_DATA},
+		{"[Trash Info]\nDeletionDate=2020-01-01T00:00:00\n", B_BAD_DATA},
+		{"[Other Group]\nPath=/tmp/sample\n", B_BAD_DATA},
+		{"", B_BAD_DATA},
+	};
+	for (const auto& c : cases) {
+		WriteFile(info, c.text);
+		BPath original;
+		EXPECT_EQ(c.expected, get_trash_item_info(&trashed, &original)) << c.text;
+		EXPECT_EQ(c.expected, restore_from_trash(&trashed)) << c.text;
+		EXPECT_TRUE(Exists(HomeTrash() + "/files/sample")) << c.text;
+	}
+	// Unknown lines and a second group are passed over, a CRLF file read.
+	WriteFile(info, "[Trash Info]\r\nX-Other=1\r\nPath=" + sample + "\r\nDeletionDate=2021-03-04T05:06:07\r\n"
+		"[Trash Info 2]\r\nPath=/elsewhere\r\n");
+	BPath original;
+	time_t deleted = 0;
+	ASSERT_EQ(B_OK, get_trash_item_info(&trashed, &original, &deleted));
+	EXPECT_EQ(sample, std::string(original.Path()));
+	struct tm local;
+	ASSERT_NE(nullptr, localtime_r(&deleted, &local));
+	EXPECT_EQ(2021, local.tm_year + 1900);
+	EXPECT_EQ(5, local.tm_hour);
+	EXPECT_EQ(7, local.tm_sec);
+
+	unlink(info.c_str());
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, get_trash_item_info(&trashed, &original));
+	EXPECT_EQ(B_ENTRY_NOT_FOUND, restore_from_trash(&trashed));
+	EXPECT_TRUE(KitListing(fRoot).empty()) << "an entry without its info file is not listed";
+
+	entry_ref outside;
+	ASSERT_EQ(B_OK, get_ref_for_path(Item("not trashed").c_str(), &outside));
+	EXPECT_EQ(B_BAD_VALUE, restore_from_trash(&outside));
+	EXPECT_EQ(B_BAD_VALUE, restore_from_trash(NULL));
+	EXPECT_EQ(B_BAD_VALUE, get_trash_items(NULL));
+}
+
+TEST_F(TrashTest, EmptyingDeletesWhatEveryTrasherLeftAndOnlyThat)
+{
+	REQUIRE_TOOL("trash-put");
+	REQUIRE_TOOL("trash-list");
+	ASSERT_EQ(B_OK, Trash(Item("by the kit")));
+	std::string tree = fRoot + "/tree";
+	ASSERT_EQ(B_OK, create_directory((tree + "/locked").c_str(), 0755));
+	WriteFile(tree + "/locked/inside");
+	chmod((tree + "/locked").c_str(), 0500);
+	// A link in the trash goes; what it points to stays.
+	std::string target = Item("link target", "kept");
+	ASSERT_EQ(0, symlink(target.c_str(), (tree + "/link").c_str()));
+	int status;
+	RunTool({"trash-put", tree}, "", "/", &status);
+	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	// An info file without its entry, an entry without its info file.
+	WriteFile(HomeTrash() + "/info/orphan.trashinfo", "[Trash Info]\nPath=/orphan\n");
+	WriteFile(HomeTrash() + "/files/no info");
+	WriteFile(HomeTrash() + "/directorysizes", "4096 1600000000 tree\n");
+
+	// Only the home trash's volume: the machine's other trashes are no
+	// test's to empty.
+	BVolume home(HomeVolume());
+	ASSERT_EQ(B_OK, empty_trash(&home));
+	EXPECT_TRUE(Listing(HomeTrash() + "/files").empty());
+	EXPECT_TRUE(Listing(HomeTrash() + "/info").empty());
+	EXPECT_FALSE(Exists(HomeTrash() + "/directorysizes")) << "no line for a folder gone";
+	EXPECT_EQ("kept", ReadFile(target));
+	EXPECT_EQ(std::string::npos, RunTool({"trash-list"}).find(fRoot));
+	EXPECT_EQ(B_OK, empty_trash(&home)) << "an empty trash empties";
+}
+
+TEST_F(TrashTest, FolderSizesKeepTheLinesOfFoldersStillThere)
+{
+	std::string one = fRoot + "/one", two = fRoot + "/two words";
+	mkdir(one.c_str(), 0755);
+	mkdir(two.c_str(), 0755);
+	entry_ref trashedOne;
+	ASSERT_EQ(B_OK, Trash(one, &trashedOne));
+	ASSERT_EQ(B_OK, Trash(two));
+	std::string sizes = HomeTrash() + "/directorysizes";
+	WriteFile(sizes, "10 1600000000 one\n20 1600000000 two%20words\n");
+	ASSERT_EQ(B_OK, restore_from_trash(&trashedOne));
+	EXPECT_EQ("20 1600000000 two%20words\n", ReadFile(sizes));
+}
+
 // A folder uid 65534 owns, outside the scratch home (which only its owner
 // may enter).
 class NobodysFolder {
@@ -589,6 +836,34 @@ TEST_F(TrashVolumeTest, AVolumeWithoutAUsableTrashRefusesAndKeepsTheEntry)
 	ASSERT_EQ(0, mount("none", fTop.c_str(), NULL, MS_REMOUNT | MS_RDONLY, NULL)) << strerror(errno);
 	EXPECT_EQ(B_READ_ONLY_DEVICE, Trash(path));
 	EXPECT_TRUE(Exists(path));
+}
+
+TEST_F(TrashVolumeTest, WhatTheDesktopTrashedOnAVolumeIsListedRestoredAndEmptied)
+{
+	REQUIRE_TOOL("trash-put");
+	REQUIRE_TOOL("trash-list");
+	std::string back = VolumeItem("comes back"), gone = VolumeItem("goes for good");
+	for (const std::string& path : {back, gone}) {
+		int status;
+		RunTool({"trash-put", path}, "", "/", &status);
+		ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+	}
+	std::string trash = fTop + "/.Trash-" + std::to_string(getuid());
+	ASSERT_TRUE(Exists(trash + "/files/comes back")) << "trash-put used the volume's trash";
+
+	std::map<std::string, entry_ref> listed = KitListing(fRoot);
+	ASSERT_EQ(1u, listed.count(back));
+	ASSERT_EQ(1u, listed.count(gone));
+	EXPECT_EQ(trash + "/files/comes back", std::string(BPath(&listed[back]).Path()));
+	ASSERT_EQ(B_OK, restore_from_trash(&listed[back]));
+	EXPECT_EQ("volume data", ReadFile(back));
+	EXPECT_EQ("comes back", GetXattr(back, "kept"));
+
+	BVolume volume(listed[gone].device);
+	ASSERT_EQ(B_OK, empty_trash(&volume));
+	EXPECT_TRUE(Listing(trash + "/files").empty());
+	EXPECT_TRUE(Listing(trash + "/info").empty());
+	EXPECT_EQ(std::string::npos, RunTool({"trash-list"}).find(gone));
 }
 
 } // namespace

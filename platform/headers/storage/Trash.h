@@ -1,5 +1,6 @@
-// Trash.h - moving an entry into the Trash, freedesktop.org's, so that the
-// desktop's own trash tools list and restore what the kits trashed.
+// Trash.h - the Trash, freedesktop.org's: moving an entry into it, listing
+// what it holds, restoring and emptying, so that the kits and the desktop's
+// own trash tools see and undo each other's work.
 //
 // An entry on the volume of the user's home trash ($XDG_DATA_HOME/Trash)
 // goes there; an entry of another volume goes to that volume's trash
@@ -13,6 +14,12 @@
 #define _TRASH_H
 
 #include <Entry.h>
+#include <Path.h>
+
+#include <time.h>
+
+class BMessage;
+class BVolume;
 
 // Moves the entry into the trash; trashed (if given) is set to the entry
 // in the trash's files/ folder. B_OK, or:
@@ -24,5 +31,38 @@
 //                         and another volume's trash would need a copy
 //   B_NOT_ALLOWED         the entry is a trash, holds one, or is in one
 status_t move_to_trash(const entry_ref* ref, entry_ref* trashed = NULL);
+
+// What the Trash holds: one "refs" (B_REF_TYPE) added to items for each
+// entry of the home trash and of the mounted volumes' trashes that has its
+// info file, whoever trashed it. The refs name the entries in their
+// trash's files/ folder, under the names they have there.
+status_t get_trash_items(BMessage* items);
+
+// Where an entry of a trash's files/ folder came from (the path its info
+// file gives, absolute) and when it was trashed (0 when the info file does
+// not say). B_OK, or:
+//   B_BAD_VALUE         no ref, or not an entry of a trash's files/
+//   B_ENTRY_NOT_FOUND   no such entry, or it has no info file
+//   B_BAD_DATA          the info file gives no path that could be restored
+//                       to (none, a relative one in the home trash, one
+//                       with "." or ".." in it)
+status_t get_trash_item_info(const entry_ref* item, BPath* originalPath,
+	time_t* deletionDate = NULL);
+
+// Puts an entry of a trash's files/ folder back where its info file says,
+// renamed back (data, mode, times and attributes as they were), and
+// removes the info file. Missing folders on the way are made again, as
+// the desktop's trash tools do. Never replaces what is at the place:
+// B_FILE_EXISTS then, and the entry stays in the Trash. restored (if
+// given) is set to the entry at its place. Other errors as
+// get_trash_item_info(), and those of the rename.
+status_t restore_from_trash(const entry_ref* item, entry_ref* restored = NULL);
+
+// Deletes everything the trashes hold (what their files/ folders hold, the
+// info files, the folders' size lines): every trash without a volume (as
+// "Empty Trash" does), else the trashes that lie on the volume. An entry
+// that cannot be deleted keeps its info file; the first error is returned
+// once the rest is done.
+status_t empty_trash(const BVolume* volume = NULL);
 
 #endif // _TRASH_H

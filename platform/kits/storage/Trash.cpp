@@ -75,20 +75,6 @@ status_t write_info(const std::string& infoPath, const std::string& text)
 	return status;
 }
 
-// Renames without replacing; where the file system cannot promise that
-// (RENAME_NOREPLACE unsupported), an existing target is looked for first.
-int rename_no_replace(int folderFd, const char* name, const std::string& target)
-{
-	if (renameat2(folderFd, name, AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-		return 0;
-	if (errno != EINVAL && errno != ENOSYS)
-		return errno;
-	struct stat st;
-	if (lstat(target.c_str(), &st) == 0)
-		return EEXIST;
-	return renameat(folderFd, name, AT_FDCWD, target.c_str()) == 0 ? 0 : errno;
-}
-
 status_t may_change(const DirHandle& folder)
 {
 	if (faccessat(folder.Fd(), "", W_OK | X_OK, AT_EMPTY_PATH | AT_EACCESS) == 0)

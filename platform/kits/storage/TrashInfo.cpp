@@ -2,6 +2,7 @@
 #include "storage/TrashInfo.h"
 
 #include <limits.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,29 @@ std::string escaped(const std::string& path)
 		}
 	}
 	return result;
+}
+
+int hex_value(char digit)
+{
+	if (digit >= '0' && digit <= '9')
+		return digit - '0';
+	if (digit >= 'a' && digit <= 'f')
+		return digit - 'a' + 10;
+	if (digit >= 'A' && digit <= 'F')
+		return digit - 'A' + 10;
+	return -1;
+}
+
+// Local time as the info file writes it; the trashers that add a time
+// zone or fractions of a second are read up to the seconds.
+time_t parsed_date(const std::string& text)
+{
+	struct tm local = {};
+	if (strptime(text.c_str(), "%Y-%m-%dT%H:%M:%S", &local) == NULL)
+		return 0;
+	local.tm_isdst = -1;
+	time_t when = mktime(&local);
+	return when == time_t(-1) ? 0 : when;
 }
 
 // Cuts text to at most length bytes, not inside a UTF-8 sequence.
@@ -73,6 +97,60 @@ std::string trash_entry_name(const std::string& name, int attempt)
 		return cut(stem, kLongestName - tail.size()) + tail;
 	return cut(name, kLongestName - std::to_string(attempt).size() - 1)
 		+ (attempt > 1 ? "." + std::to_string(attempt) : "");
+}
+
+std::vector<std::string> text_lines(const std::string& text)
+{
+	std::vector<std::string> lines;
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find('\n', start);
+		if (end == std::string::npos)
+			end = text.size();
+		lines.push_back(text.substr(start, end - start));
+		if (!lines.back().empty() && lines.back().back() == '\r')
+			lines.back().pop_back();
+		start = end + 1;
+	}
+	return lines;
+}
+
+bool trash_unescaped(const std::string& text, std::string* bytes)
+{
+	bytes->clear();
+	for (size_t i = 0; i < text.size(); i++) {
+		if (text[i] != '%') {
+			*bytes += text[i];
+			continue;
+		}
+		int high = i + 2 < text.size() ? hex_value(text[i + 1]) : -1;
+		int low = high >= 0 ? hex_value(text[i + 2]) : -1;
+		if (low < 0 || (high == 0 && low == 0))
+			return false;
+		*bytes += char(high * 16 + low);
+		i += 2;
+	}
+	return true;
+}
+
+bool parse_trash_info(const std::string& text, std::string* path, time_t* deletedAt)
+{
+	bool inGroup = false, found = false;
+	*deletedAt = 0;
+	for (const std::string& line : text_lines(text)) {
+		if (!line.empty() && line[0] == '[') {
+			inGroup = line == "[Trash Info]";
+			continue;
+		}
+		// The first of each key counts, as the desktop's readers take it.
+		if (inGroup && !found && line.compare(0, 5, "Path=") == 0) {
+			if (!trash_unescaped(line.substr(5), path))
+				return false;
+			found = true;
+		} else if (inGroup && *deletedAt == 0 && line.compare(0, 13, "DeletionDate=") == 0)
+			*deletedAt = parsed_date(line.substr(13));
+	}
+	return found && !path->empty();
 }
 
 } // namespace be::storage

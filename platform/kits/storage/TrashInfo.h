@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace be::storage {
 
@@ -17,6 +18,18 @@ std::string trash_info_text(const std::string& originalPath, time_t deletedAt);
 // the first dot that is not the leading one), shortened where needed so
 // that the name with ".trashinfo" still fits a file name.
 std::string trash_entry_name(const std::string& name, int attempt);
+
+// The lines of text, without their ends (LF or CRLF).
+std::vector<std::string> text_lines(const std::string& text);
+
+// Undoes the URL escapes of a Path= or a directorysizes name, giving the
+// raw bytes; false for a broken escape or an escaped NUL.
+bool trash_unescaped(const std::string& text, std::string* bytes);
+
+// What an info file says: Path= with its escapes undone (the raw bytes)
+// and DeletionDate= as seconds (0 when it is missing or unreadable).
+// False when the text is no info file or Path= is missing or badly escaped.
+bool parse_trash_info(const std::string& text, std::string* path, time_t* deletedAt);
 
 } // namespace be::storage
 

@@ -7,6 +7,8 @@
 #include "storage/MountTable.h"
 #include "storage/UserFolders.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +84,25 @@ status_t own_folder(const std::string& path, bool make)
 	return usable(path, &st) ? B_OK : B_NOT_ALLOWED;
 }
 
+// The volume trashes of top that are there and safe to use.
+void add_volume_trashes(const std::string& top, std::vector<TrashFolder>* trashes)
+{
+	std::string uid = std::to_string(getuid());
+	struct stat st;
+	std::string shared = child(top, ".Trash");
+	if (lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) != 0
+		&& own_folder(child(shared, uid), false) == B_OK)
+		trashes->push_back({child(shared, uid), top});
+	std::string own = child(top, ".Trash-" + uid);
+	if (own_folder(own, false) == B_OK)
+		trashes->push_back({own, top});
+}
+
+bool same_folder(const struct stat& a, const struct stat& b)
+{
+	return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 } // namespace
 
 std::string home_trash()
@@ -128,6 +149,62 @@ status_t make_trash(const TrashFolder& trash)
 	if (status == B_OK)
 		status = create_directory((trash.path + "/info").c_str(), 0700);
 	return status;
+}
+
+std::vector<TrashFolder> existing_trashes()
+{
+	std::vector<TrashFolder> found = {{home_trash(), ""}};
+	for (const Mount& mount : read_mounts()) {
+		if (!is_pseudo_file_system(mount.type))
+			add_volume_trashes(mount.point, &found);
+	}
+	// A volume mounted at several places, or the home trash seen again
+	// through a mount, is one trash: the first place found stands for it.
+	std::vector<TrashFolder> trashes;
+	std::vector<struct stat> seen;
+	for (TrashFolder& trash : found) {
+		struct stat st;
+		if (stat(trash.path.c_str(), &st) != 0) {
+			if (trash.top.empty())
+				trashes.push_back(std::move(trash));
+			continue;
+		}
+		bool known = false;
+		for (const struct stat& other : seen)
+			known = known || same_folder(st, other);
+		if (known)
+			continue;
+		seen.push_back(st);
+		trashes.push_back(std::move(trash));
+	}
+	return trashes;
+}
+
+status_t trash_of_files_folder(const std::string& folderPath, TrashFolder* trash)
+{
+	struct stat folder;
+	if (stat(folderPath.c_str(), &folder) != 0)
+		return errno_to_status(errno);
+	for (TrashFolder& candidate : existing_trashes()) {
+		struct stat files;
+		if (stat((candidate.path + "/files").c_str(), &files) == 0 && same_folder(files, folder)) {
+			*trash = std::move(candidate);
+			return B_OK;
+		}
+	}
+	return B_BAD_VALUE;
+}
+
+int rename_no_replace(int folderFd, const char* name, const std::string& target)
+{
+	if (renameat2(folderFd, name, AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+		return 0;
+	if (errno != EINVAL && errno != ENOSYS)
+		return errno;
+	struct stat st;
+	if (lstat(target.c_str(), &st) == 0)
+		return EEXIST;
+	return renameat(folderFd, name, AT_FDCWD, target.c_str()) == 0 ? 0 : errno;
 }
 
 } // namespace be::storage

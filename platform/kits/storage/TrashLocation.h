@@ -5,6 +5,7 @@
 #include <SupportDefs.h>
 
 #include <string>
+#include <vector>
 
 namespace be::storage {
 
@@ -27,6 +28,20 @@ status_t trash_for(dev_t device, const std::string& path, bool make, TrashFolder
 
 // Makes the trash folder and its files/ and info/, 0700.
 status_t make_trash(const TrashFolder& trash);
+
+// Every trash there is now: the home trash, then those of the mounted
+// volumes ($topdir/.Trash/$uid and $topdir/.Trash-$uid) that are safe to
+// use, each once however often its volume is mounted.
+std::vector<TrashFolder> existing_trashes();
+
+// The trash whose files/ folder is folderPath (a path to the folder of
+// some trashed entry); B_BAD_VALUE when it is no trash's files/.
+status_t trash_of_files_folder(const std::string& folderPath, TrashFolder* trash);
+
+// Renames name in folderFd to target, never over an entry there; where the
+// file system cannot promise that (no RENAME_NOREPLACE), an existing
+// target is looked for first. 0 or the errno.
+int rename_no_replace(int folderFd, const char* name, const std::string& target);
 
 } // namespace be::storage
 
