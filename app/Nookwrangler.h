@@ -17,6 +17,8 @@
 #include <Point.h>
 #include <String.h>
 
+class BMenuItem;
+class BPopUpMenu;
 class NookwranglerWindow;
 
 #define NOOKWRANGLER_SIGNATURE "application/x-vnd.quorvex-nookwrangler"
@@ -99,6 +101,14 @@ protected:
 	BFile settings_file;
 
 private:
+	// The steps of ProcessRefs.
+	struct CommandItems;
+	bool RefsMayBeShaped(BMessage* msg, int32* refs_count);
+	BPopUpMenu* TemplatesMenu(int32 refs_count, CommandItems* commands);
+	status_t AddTemplateItems(BPopUpMenu* menu, int32* templates_count);
+	BMenuItem* GoAtPointer(BPopUpMenu* menu);
+	void ShapeRefs(BMessage* msg, const char* template_name);
+
 	void OpenWebPage(const char* url);
 	void TakeSettings(const BMessage* msg);
 	static void TemplatesPath(BPath* path);

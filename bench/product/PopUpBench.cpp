@@ -7,6 +7,7 @@
 // Targets: at most 2x the floor when not running, 1x when running.
 #include "FirstFrame.h"
 #include "Median.h"
+#include "ProductBenchSetUp.h"
 #include "ScratchHome.h"
 #include "Xvfb.h"
 
@@ -37,23 +38,6 @@ namespace {
 const char* const kSignature = "application/x-vnd.quorvex-nookwrangler";
 const int kPointerX = 300;
 const int kPointerY = 250;
-
-void PrepareSettings(const std::string& settings_folder)
-{
-	std::string product = settings_folder + "/Quorvex/Nookwrangler";
-	std::filesystem::create_directories(product + "/Templates/Plain");
-	std::filesystem::create_directories(product + "/Templates/Photos");
-	BMessage settings('sett');
-	settings.AddPoint("winloc", BPoint(600, 400));
-	settings.AddBool("do_move", true);
-	settings.AddInt8("do_open", 3);
-	settings.AddBool("do_clobber", false);
-	settings.AddBool("do_keep_position", true);
-	settings.AddBool("do_clean_up", false);
-	std::string flat(size_t(settings.FlattenedSize()), '\0');
-	settings.Flatten(flat.data(), ssize_t(flat.size()));
-	std::ofstream(product + "/settings", std::ios::binary) << flat;
-}
 
 uint32_t Rgb(rgb_color color)
 {
@@ -107,14 +91,10 @@ double TimeToExit(const std::vector<std::string>& arguments)
 
 int main()
 {
-	std::string error;
-	if (!testlib::StartXvfb(&error)) {
-		fprintf(stderr, "%s\n", error.c_str());
+	const std::string settings_folder = bench::StartProductBench();
+	if (settings_folder.empty())
 		return 1;
-	}
-	std::string settings_folder = testlib::MakeScratchDir("settings");
-	PrepareSettings(settings_folder);
-	setenv("XDG_CONFIG_HOME", settings_folder.c_str(), 1);
+	bench::StoreProductSettings(settings_folder, { "Plain", "Photos" }, BPoint(600, 400));
 	const std::string folder = testlib::MakeScratchDir("window folder");
 	BPath addons;
 	find_directory(B_BEOS_ADDONS_DIRECTORY, &addons);

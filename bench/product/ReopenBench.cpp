@@ -5,6 +5,7 @@
 // most 100 ms more.
 #include "Nookwrangler.h"
 #include "Median.h"
+#include "ProductBenchSetUp.h"
 #include "ScratchHome.h"
 #include "Xvfb.h"
 
@@ -102,13 +103,9 @@ bool CloseWindowOf(const entry_ref& folder)
 int main()
 {
 	setvbuf(stdout, NULL, _IOLBF, 0);
-	std::string error;
-	if (!testlib::StartXvfb(&error)) {
-		fprintf(stderr, "%s\n", error.c_str());
+	const std::string settings = bench::StartProductBench();
+	if (settings.empty())
 		return 1;
-	}
-	std::string settings = testlib::MakeScratchDir("settings");
-	setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
 	fs::create_directories(settings + "/Quorvex/Nookwrangler/Templates/Plain");
 	std::string tracker = testlib::BuiltProgram("Tracker");
 	if (system(("'" + tracker + "'").c_str()) != 0)

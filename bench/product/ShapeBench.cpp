@@ -9,6 +9,7 @@
 // which does the same, stands in where the Tracker is not built.
 #include "Nookwrangler.h"
 #include "Median.h"
+#include "ProductBenchSetUp.h"
 #include "ScratchHome.h"
 #include "Xvfb.h"
 
@@ -137,13 +138,9 @@ struct Run {
 int main()
 {
 	setvbuf(stdout, NULL, _IOLBF, 0);
-	std::string error;
-	if (!testlib::StartXvfb(&error)) {
-		fprintf(stderr, "%s\n", error.c_str());
+	const std::string settings = bench::StartProductBench();
+	if (settings.empty())
 		return 1;
-	}
-	std::string settings = testlib::MakeScratchDir("settings");
-	setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
 	std::string look = settings + "/Quorvex/Nookwrangler/Templates/Look";
 	fs::create_directories(look + "/Template sub");
 	std::ofstream(look + "/Template note") << "from the template";

@@ -3,6 +3,7 @@
 // the display stack, the bare Xlib + cairo + FreeType window (target: at
 // most 1.5 times it); the plain Xlib window beside them.
 #include "FirstFrame.h"
+#include "ProductBenchSetUp.h"
 #include "ScratchHome.h"
 #include "Xvfb.h"
 
@@ -15,37 +16,12 @@
 #include <fstream>
 #include <string>
 
-namespace {
-
-// A settings record as the window leaves it, so that start-up reads one.
-void PrepareSettings(const std::string& settings_folder)
-{
-	std::string product = settings_folder + "/Quorvex/Nookwrangler";
-	std::filesystem::create_directories(product + "/Templates/Plain");
-	BMessage settings('sett');
-	settings.AddPoint("winloc", BPoint(200, 200));
-	settings.AddBool("do_move", true);
-	settings.AddInt8("do_open", 3);
-	settings.AddBool("do_clobber", false);
-	settings.AddBool("do_keep_position", true);
-	settings.AddBool("do_clean_up", false);
-	std::string flat(size_t(settings.FlattenedSize()), '\0');
-	settings.Flatten(flat.data(), ssize_t(flat.size()));
-	std::ofstream(product + "/settings", std::ios::binary) << flat;
-}
-
-} // namespace
-
 int main()
 {
-	std::string error;
-	if (!testlib::StartXvfb(&error)) {
-		fprintf(stderr, "%s\n", error.c_str());
+	const std::string settings_folder = bench::StartProductBench();
+	if (settings_folder.empty())
 		return 1;
-	}
-	std::string settings_folder = testlib::MakeScratchDir("settings");
-	PrepareSettings(settings_folder);
-	setenv("XDG_CONFIG_HOME", settings_folder.c_str(), 1);
+	bench::StoreProductSettings(settings_folder, { "Plain" }, BPoint(200, 200));
 
 	constexpr int kRuns = 20;
 	constexpr double kTarget = 1.5;

@@ -4,6 +4,7 @@
 // add-ons folder, and launched with folders on its command line. Each
 // time the template pop-up comes at the pointer and is answered with keys,
 // as a user would.
+#include "ProductFixtures.h"
 #include "ScratchHome.h"
 #include "ShapeFixtures.h"
 #include "Xvfb.h"
@@ -15,19 +16,13 @@
 #include <Node.h>
 #include <Path.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -38,83 +33,6 @@ namespace {
 const char* const kSignature = "application/x-vnd.quorvex-nookwrangler";
 const char* const kTrackerSignature = "application/x-vnd.Be-TRAK";
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds within = 10s)
-{
-	auto until = std::chrono::steady_clock::now() + within;
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > until)
-			return false;
-		std::this_thread::sleep_for(20ms);
-	}
-	return true;
-}
-
-std::string ReadAll(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A program started in a folder, its standard error in a file.
-class Program {
-public:
-	Program(const std::vector<std::string>& arguments, const std::string& folder)
-		: fErrors(testlib::MakeScratchDir("stderr") + "/stderr")
-	{
-		fPid = fork();
-		if (fPid == 0) {
-			if (chdir(folder.c_str()) != 0)
-				_exit(126);
-			int errors = open(fErrors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-			dup2(errors, 2);
-			std::vector<char*> argv;
-			for (const std::string& argument : arguments)
-				argv.push_back(const_cast<char*>(argument.c_str()));
-			argv.push_back(nullptr);
-			execv(argv[0], argv.data());
-			_exit(127);
-		}
-	}
-
-	~Program()
-	{
-		if (fPid > 0 && !Ended(0ms)) {
-			kill(fPid, SIGKILL);
-			waitpid(fPid, nullptr, 0);
-		}
-	}
-
-	bool Ended(std::chrono::milliseconds within)
-	{
-		return WaitUntil([this] {
-			if (fPid <= 0)
-				return true;
-			if (waitpid(fPid, &fStatus, WNOHANG) != fPid)
-				return false;
-			fPid = -1;
-			return true;
-		}, within);
-	}
-
-	int Status() const { return WIFEXITED(fStatus) ? WEXITSTATUS(fStatus) : -1; }
-	std::string Errors() const { return ReadAll(fErrors); }
-
-private:
-	std::string fErrors;
-	pid_t fPid = -1;
-	int fStatus = 0;
-};
-
-std::vector<std::string> VisibleWindows(const std::string& title)
-{
-	std::istringstream ids(testlib::CommandOutput(
-		"xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
-	std::vector<std::string> found;
-	for (std::string id; ids >> id;)
-		found.push_back(id);
-	return found;
-}
-
 bool ApplicationRuns()
 {
 	return BMessenger(kSignature).IsValid();
@@ -124,18 +42,10 @@ bool ApplicationRuns()
 std::pair<int, int> WindowPlace(const std::string& title)
 {
 	std::vector<std::string> ids = VisibleWindows(title);
-	std::pair<int, int> place(-1, -1);
 	if (ids.empty())
-		return place;
-	std::istringstream lines(testlib::CommandOutput("xdotool getwindowgeometry --shell "
-		+ ids.front()));
-	for (std::string line; std::getline(lines, line);) {
-		if (line.rfind("X=", 0) == 0)
-			place.first = atoi(line.c_str() + 2);
-		else if (line.rfind("Y=", 0) == 0)
-			place.second = atoi(line.c_str() + 2);
-	}
-	return place;
+		return { -1, -1 };
+	const Geometry g = WindowGeometry(ids.front());
+	return { g.x, g.y };
 }
 
 // Answers the template pop-up with keys; without a window manager they go

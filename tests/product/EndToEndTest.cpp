@@ -4,6 +4,7 @@
 // freedesktop Trash and trash-restore brings it back, and a reopened
 // window shows the template's frame, background and icon places.
 #include "FakeTrackerControl.h"
+#include "ProductFixtures.h"
 #include "ProductProbe.h"
 #include "ScratchHome.h"
 #include "ShapeFixtures.h"
@@ -29,7 +30,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -41,17 +41,6 @@ const char* const kTrackerSignature = "application/x-vnd.Be-TRAK";
 const BRect kTemplateFrame(140, 110, 539, 409);
 const rgb_color kTemplateColor = { 40, 160, 90, 255 };
 const BPoint kNotePlace(240, 140);
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds within = 10s)
-{
-	auto until = std::chrono::steady_clock::now() + within;
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > until)
-			return false;
-		std::this_thread::sleep_for(20ms);
-	}
-	return true;
-}
 
 // getfattr's dump of a node, without the line that names it.
 std::string AttributeDump(const std::string& path)
@@ -69,10 +58,6 @@ BPoint StoredPlace(const std::string& path)
 	node.ReadAttr("_trk/pinfo_le", B_POINT_TYPE, 0, &place, sizeof(place));
 	return place;
 }
-
-struct Geometry {
-	int x = -1, y = -1, width = 0, height = 0;
-};
 
 // The visible window of that title, as xwininfo measures its inside.
 Geometry WindowNamed(const std::string& title)

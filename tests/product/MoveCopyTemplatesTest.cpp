@@ -60,17 +60,7 @@ protected:
 	Added Add(const std::vector<std::string>& refs, const std::vector<int>& press,
 		const std::string& dir_ref = "")
 	{
-		BMessage message('drpt');
-		for (const std::string& path : refs) {
-			entry_ref ref;
-			EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
-			message.AddRef("refs", &ref);
-		}
-		if (!dir_ref.empty()) {
-			entry_ref ref;
-			EXPECT_EQ(get_ref_for_path(dir_ref.c_str(), &ref), B_OK) << dir_ref;
-			message.AddRef("dir_ref", &ref);
-		}
+		BMessage message = RefsMessage('drpt', refs, dir_ref);
 		Added added;
 		std::string debug;
 		added.alerts = AnswerAlerts([&] {

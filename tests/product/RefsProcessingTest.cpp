@@ -85,18 +85,7 @@ protected:
 	BMessage Refs(const std::vector<std::string>& refs, const std::string& dir_ref = "",
 		uint32 what = B_REFS_RECEIVED)
 	{
-		BMessage message(what);
-		for (const std::string& path : refs) {
-			entry_ref ref;
-			EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
-			message.AddRef("refs", &ref);
-		}
-		if (!dir_ref.empty()) {
-			entry_ref ref;
-			EXPECT_EQ(get_ref_for_path(dir_ref.c_str(), &ref), B_OK) << dir_ref;
-			message.AddRef("dir_ref", &ref);
-		}
-		return message;
+		return RefsMessage(what, refs, dir_ref);
 	}
 
 	Outcome Process(BMessage message, const MenuChoice& choose,

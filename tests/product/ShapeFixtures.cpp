@@ -3,7 +3,10 @@
 #include "ScratchHome.h"
 #include "Wait.h"
 
+#include <Entry.h>
 #include <Messenger.h>
+
+#include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -119,6 +122,23 @@ std::map<std::string, std::string> Listing(const std::string& folder)
 	}
 	closedir(dir);
 	return entries;
+}
+
+BMessage RefsMessage(uint32 what, const std::vector<std::string>& refs,
+	const std::string& dir_ref)
+{
+	BMessage message(what);
+	for (const std::string& path : refs) {
+		entry_ref ref;
+		EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
+		message.AddRef("refs", &ref);
+	}
+	if (!dir_ref.empty()) {
+		entry_ref ref;
+		EXPECT_EQ(get_ref_for_path(dir_ref.c_str(), &ref), B_OK) << dir_ref;
+		message.AddRef("dir_ref", &ref);
+	}
+	return message;
 }
 
 void StartPlatformTracker()

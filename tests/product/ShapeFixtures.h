@@ -3,8 +3,11 @@
 #ifndef SHAPE_FIXTURES_H
 #define SHAPE_FIXTURES_H
 
+#include <Message.h>
+
 #include <map>
 #include <string>
+#include <vector>
 
 // The user attributes of a node (not following a link), by name.
 std::map<std::string, std::string> Xattrs(const std::string& path);
@@ -19,6 +22,11 @@ std::string FileData(const std::string& path);
 
 // The entries of a folder, by name.
 std::map<std::string, std::string> Listing(const std::string& folder);
+
+// A message of that code with a "refs" entry for each path and, when one
+// is given, the "dir_ref" a Tracker window adds.
+BMessage RefsMessage(uint32 what, const std::vector<std::string>& refs,
+	const std::string& dir_ref = "");
 
 // The platform's Tracker for a whole test program: started by its command
 // (which starts one, hands over and returns), waited for until it answers,

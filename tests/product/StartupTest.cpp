@@ -3,6 +3,9 @@
 // from its settings file and debug output.
 #include "Wait.h"
 #include "MissingTool.h"
+#include "ProductFixtures.h"
+#include "SettingsRecord.h"
+#include "ShapeFixtures.h"
 #include "ScratchHome.h"
 #include "Xvfb.h"
 
@@ -18,6 +21,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,140 +44,44 @@ namespace {
 
 const char* const kSignature = "application/x-vnd.quorvex-nookwrangler";
 
-std::string ReadFile(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds within = 10s)
-{
-	auto until = std::chrono::steady_clock::now() + within;
-	while (!condition()) {
-		if (std::chrono::steady_clock::now() > until)
-			return false;
-		std::this_thread::sleep_for(20ms);
-	}
-	return true;
-}
-
-// The exit status of a program run with these arguments.
+// The exit status of a program run with these arguments; what it wrote on
+// standard error goes on to the test's.
 int RunProgram(const std::vector<std::string>& arguments)
 {
-	pid_t child = fork();
-	if (child == 0) {
-		std::vector<char*> argv;
-		for (const std::string& argument : arguments)
-			argv.push_back(const_cast<char*>(argument.c_str()));
-		argv.push_back(nullptr);
-		execv(argv[0], argv.data());
-		_exit(127);
-	}
-	int status = 0;
-	if (!testlib::ReapWithin(child, &status)) {
+	Program program(arguments);
+	const bool ended = program.Ended(testlib::kWaitTimeout);
+	fputs(program.Errors().c_str(), stderr);
+	if (!ended) {
 		ADD_FAILURE() << arguments[0] << " did not end";
 		return -1;
 	}
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return program.Status();
 }
 
-class Product {
+// The application as the user starts it, with its settings in that folder.
+class Product : public Program {
 public:
 	explicit Product(const std::string& settings_folder)
-		: debug_path(testlib::MakeScratchDir("debug") + "/stderr")
+		:
+		Program({ testlib::BuiltProgram("Nookwrangler") }, "",
+			{ { "XDG_CONFIG_HOME", settings_folder } })
 	{
-		started = std::chrono::steady_clock::now();
-		pid = fork();
-		if (pid == 0) {
-			setenv("XDG_CONFIG_HOME", settings_folder.c_str(), 1);
-			int debug = open(debug_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-			dup2(debug, 2);
-			std::string program = testlib::BuiltProgram("Nookwrangler");
-			execl(program.c_str(), "Nookwrangler", (char*)NULL);
-			_exit(127);
-		}
 	}
 
-	~Product()
-	{
-		if (pid > 0 && !Ended(0ms)) {
-			kill(pid, SIGKILL);
-			waitpid(pid, nullptr, 0);
-		}
-	}
-
-	bool Ended(std::chrono::milliseconds within)
-	{
-		return WaitUntil([this] {
-			if (waitpid(pid, &status, WNOHANG) != pid)
-				return false;
-			pid = -1;
-			return true;
-		}, within);
-	}
-
-	std::string Debug() const { return ReadFile(debug_path); }
-
-	bool DebugHas(const std::string& text) const
-	{
-		return WaitUntil([&] { return Debug().find(text) != std::string::npos; });
-	}
-
-	std::chrono::steady_clock::time_point started;
-	pid_t pid = -1;
-	int status = 0;
-
-private:
-	std::string debug_path;
+	std::string Debug() const { return Errors(); }
+	bool DebugHas(const std::string& text) const { return ErrorsHave(text); }
 };
-
-// The visible windows of that title, as xdotool lists them.
-std::vector<std::string> WindowsNamed(const std::string& title)
-{
-	std::istringstream ids(testlib::CommandOutput(
-		"xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
-	std::vector<std::string> found;
-	for (std::string id; ids >> id;)
-		found.push_back(id);
-	return found;
-}
 
 std::string WaitForWindow(const std::string& title)
 {
 	std::string found;
 	WaitUntil([&] {
-		std::vector<std::string> ids = WindowsNamed(title);
+		std::vector<std::string> ids = VisibleWindows(title);
 		if (!ids.empty())
 			found = ids.front();
 		return !found.empty();
 	});
 	return found;
-}
-
-struct Geometry {
-	int x = -1, y = -1, width = 0, height = 0;
-};
-
-Geometry WindowGeometry(const std::string& id)
-{
-	Geometry geometry;
-	std::istringstream lines(testlib::CommandOutput("xdotool getwindowgeometry --shell " + id));
-	for (std::string line; std::getline(lines, line);) {
-		size_t equals = line.find('=');
-		if (equals == std::string::npos)
-			continue;
-		std::string key = line.substr(0, equals);
-		int value = std::stoi(line.substr(equals + 1));
-		if (key == "X")
-			geometry.x = value;
-		else if (key == "Y")
-			geometry.y = value;
-		else if (key == "WIDTH")
-			geometry.width = value;
-		else if (key == "HEIGHT")
-			geometry.height = value;
-	}
-	return geometry;
 }
 
 // Without a window manager keys go to the window under the pointer.
@@ -208,7 +116,7 @@ bool DismissTemplateMenu()
 		return false;
 	for (int attempt = 0; attempt < 20; attempt++) {
 		testlib::Xdotool("key Escape");
-		if (WaitUntil([] { return WindowsNamed("templates").empty(); }, 500ms))
+		if (WaitUntil([] { return VisibleWindows("templates").empty(); }, 500ms))
 			return true;
 	}
 	return false;
@@ -217,7 +125,7 @@ bool DismissTemplateMenu()
 // A visible window of that title whose left-top is there.
 bool WindowAt(const std::string& title, int x, int y)
 {
-	for (const std::string& id : WindowsNamed(title)) {
+	for (const std::string& id : VisibleWindows(title)) {
 		Geometry g = WindowGeometry(id);
 		if (g.x == x && g.y == y)
 			return true;
@@ -286,22 +194,14 @@ std::vector<std::string> Marks()
 
 std::string FlattenedRecord(BPoint winloc, const Options& o)
 {
-	BMessage record('sett');
-	record.AddPoint("winloc", winloc);
-	record.AddBool("do_move", o.do_move);
-	record.AddInt8("do_open", int8(o.do_open));
-	record.AddBool("do_clobber", o.do_clobber);
-	record.AddBool("do_keep_position", o.do_keep_position);
-	record.AddBool("do_clean_up", o.do_clean_up);
-	std::string flat(size_t(record.FlattenedSize()), '\0');
-	EXPECT_EQ(record.Flatten(flat.data(), ssize_t(flat.size())), B_OK);
-	return flat;
+	return FlattenedSettings(winloc, o.do_move, int8(o.do_open), o.do_clobber,
+		o.do_keep_position, o.do_clean_up);
 }
 
 // What the settings file holds, in the words of the record.
 std::string DescribeStored(const std::string& path)
 {
-	std::string flat = ReadFile(path);
+	std::string flat = FileData(path);
 	BMessage stored;
 	if (stored.Unflatten(flat.data()) != B_OK)
 		return "no message (" + std::to_string(flat.size()) + " bytes)";
@@ -367,8 +267,8 @@ TEST_F(Startup, FirstStartExplainsTheTemplatesFolderThenShowsTheWindow)
 	ASSERT_FALSE(alert.empty()) << product.Debug();
 	// The Templates folder is opened first, and the alert follows half a
 	// second later; the window comes only after it.
-	EXPECT_GE(std::chrono::steady_clock::now() - product.started, 500ms);
-	EXPECT_EQ(WindowsNamed("Nookwrangler").size(), 1u);
+	EXPECT_GE(std::chrono::steady_clock::now() - product.Started(), 500ms);
+	EXPECT_EQ(VisibleWindows("Nookwrangler").size(), 1u);
 	EXPECT_TRUE(fs::is_directory(product_folder + "/Templates"));
 	EXPECT_TRUE(fs::is_regular_file(settings_file));
 	EXPECT_EQ(fs::file_size(settings_file), 0u);
@@ -389,8 +289,8 @@ TEST_F(Startup, FirstStartExplainsTheTemplatesFolderThenShowsTheWindow)
 	// Quit (its shortcut) saves the record first.
 	ASSERT_EQ(KeyOn(window, "alt+q"), 0);
 	ASSERT_TRUE(product.Ended(10s)) << product.Debug();
-	EXPECT_TRUE(WIFEXITED(product.status) && WEXITSTATUS(product.status) == 0);
-	EXPECT_EQ(ReadFile(settings_file), FlattenedRecord(BPoint(200, 200), Options()));
+	EXPECT_TRUE(product.Status() == 0);
+	EXPECT_EQ(FileData(settings_file), FlattenedRecord(BPoint(200, 200), Options()));
 }
 
 TEST_F(Startup, ALaterStartShowsTheStoredRecordWithoutAWord)
@@ -413,7 +313,7 @@ TEST_F(Startup, ALaterStartShowsTheStoredRecordWithoutAWord)
 	// A do_open outside 1..3 marks none of its three items.
 	EXPECT_EQ(Marks(), MarksFor(stored));
 	EXPECT_EQ(product.Debug(), "");
-	EXPECT_EQ(WindowsNamed("Nookwrangler").size(), 1u);
+	EXPECT_EQ(VisibleWindows("Nookwrangler").size(), 1u);
 }
 
 TEST_F(Startup, EveryOptionItemChangesItsMarkAndTheFile)
@@ -470,8 +370,8 @@ TEST_F(Startup, QuittingSavesThePositionBeforeTheApplicationEnds)
 
 	ASSERT_EQ(Hey("do " + ItemOf("app", "Quit")), "OK");
 	ASSERT_TRUE(product.Ended(10s)) << product.Debug();
-	EXPECT_TRUE(WIFEXITED(product.status) && WEXITSTATUS(product.status) == 0);
-	EXPECT_EQ(ReadFile(settings_file), FlattenedRecord(BPoint(50, 60), clean_up));
+	EXPECT_TRUE(product.Status() == 0);
+	EXPECT_EQ(FileData(settings_file), FlattenedRecord(BPoint(50, 60), clean_up));
 
 	// And the next start puts the window there.
 	Product again(settings);
@@ -494,7 +394,7 @@ TEST_F(Startup, AQuitFromOutsideSavesThePositionToo)
 
 	EXPECT_EQ(Hey("quit"), "true");
 	ASSERT_TRUE(product.Ended(10s)) << "the application did not end:\n" << product.Debug();
-	EXPECT_TRUE(WIFEXITED(product.status) && WEXITSTATUS(product.status) == 0);
+	EXPECT_TRUE(product.Status() == 0);
 	EXPECT_EQ(DescribeStored(settings_file), Describe(BPoint(310, 240), Options()));
 }
 
@@ -507,9 +407,9 @@ TEST_F(Startup, ALogoutSavesThePositionToo)
 	ASSERT_FALSE(WaitForWindow("Nookwrangler").empty()) << product.Debug();
 	ASSERT_EQ(Hey("set Frame of Window Nookwrangler to 'BRect(320, 250, 515, 508)'"), "OK");
 
-	ASSERT_EQ(kill(product.pid, SIGTERM), 0);
+	ASSERT_EQ(kill(product.Pid(), SIGTERM), 0);
 	ASSERT_TRUE(product.Ended(10s)) << "the application did not end:\n" << product.Debug();
-	EXPECT_TRUE(WIFEXITED(product.status) && WEXITSTATUS(product.status) == 0);
+	EXPECT_TRUE(product.Status() == 0);
 	EXPECT_EQ(DescribeStored(settings_file), Describe(BPoint(320, 250), Options()));
 }
 
@@ -523,7 +423,7 @@ TEST_F(Startup, ALostPositionIsNotSavedBack)
 
 	EXPECT_EQ(Hey("quit"), "true");
 	ASSERT_TRUE(product.Ended(10s)) << "the application did not end:\n" << product.Debug();
-	EXPECT_EQ(ReadFile(settings_file), FlattenedRecord(BPoint(200, 200), Options()));
+	EXPECT_EQ(FileData(settings_file), FlattenedRecord(BPoint(200, 200), Options()));
 }
 
 TEST_F(Startup, AnUnusableSettingsFolderStillBringsTheApplicationUp)
@@ -545,15 +445,15 @@ TEST_F(Startup, AnUnusableSettingsFolderStillBringsTheApplicationUp)
 	ASSERT_FALSE(WaitForWindow("Nookwrangler Error").empty()) << product.Debug();
 	// The Templates folder is opened before the explanation, half a second
 	// before it.
-	ASSERT_TRUE(PressEnterUntil([&] { return !WindowsNamed("Nookwrangler").empty(); }, 1500ms))
+	ASSERT_TRUE(PressEnterUntil([&] { return !VisibleWindows("Nookwrangler").empty(); }, 1500ms))
 		<< product.Debug();
 	EXPECT_FALSE(WindowAt("Nookwrangler", 200, 200));
-	EXPECT_TRUE(WindowsNamed("Nookwrangler Error").empty());
+	EXPECT_TRUE(VisibleWindows("Nookwrangler Error").empty());
 	ASSERT_TRUE(PressEnterUntil([] { return WindowAt("Nookwrangler", 200, 200); }))
 		<< product.Debug();
 	EXPECT_FALSE(product.Ended(0ms));
 	EXPECT_EQ(Marks(), MarksFor(Options()));
-	EXPECT_EQ(ReadFile(settings + "/Quorvex"), "in the way");
+	EXPECT_EQ(FileData(settings + "/Quorvex"), "in the way");
 }
 
 // A pipe in the file's place would block the first read for ever.
@@ -643,8 +543,8 @@ TEST_F(Startup, HelpAndTheTemplatesItemRunTheirCommands)
 	ASSERT_FALSE(WaitForWindow("Nookwrangler").empty()) << product.Debug();
 
 	ASSERT_EQ(Hey("do " + ItemOf("app", "Help…")), "OK");
-	EXPECT_TRUE(WaitUntil([&] { return !ReadFile(record).empty(); })) << product.Debug();
-	EXPECT_EQ(ReadFile(record), "2 app http://www.quorvex.example/redirect/help/nookwrangler.html\n");
+	EXPECT_TRUE(WaitUntil([&] { return !FileData(record).empty(); })) << product.Debug();
+	EXPECT_EQ(FileData(record), "2 app http://www.quorvex.example/redirect/help/nookwrangler.html\n");
 
 	if (!fs::exists(testlib::BuiltProgram("Tracker"))) {
 		ASSERT_EQ(Hey("do " + ItemOf("settings", "Open templates folder…")), "OK");
@@ -686,11 +586,11 @@ TEST_F(Startup, TheAddOnEntryLaunchesTheApplicationWithTheSelection)
 
 	EXPECT_NE(dump.find("refs"), std::string::npos) << dump;
 	// The launched application offers the template pop-up; Escape closes it.
-	EXPECT_TRUE(DismissTemplateMenu()) << ReadFile(debug_path);
+	EXPECT_TRUE(DismissTemplateMenu()) << FileData(debug_path);
 	// Launched with folders, it ends once they are handled, window unshown.
 	EXPECT_TRUE(WaitUntil([] { return testlib::CommandOutput(
 		std::string("hey ") + kSignature + " get Name 2>&1").find("cannot find") != std::string::npos; }));
-	EXPECT_TRUE(WindowsNamed("Nookwrangler").empty());
+	EXPECT_TRUE(VisibleWindows("Nookwrangler").empty());
 }
 
 // What the Tracker and the roster read from the executable itself.
