@@ -102,12 +102,7 @@ protected:
 	// Chooses the item of a menu of the window's menu bar, by scripting.
 	int32 Choose(const char* menu, const char* item)
 	{
-		BMessage request(B_EXECUTE_PROPERTY);
-		request.AddSpecifier("MenuItem", item);
-		request.AddSpecifier("Menu", menu);
-		request.AddSpecifier("MenuBar");
-		request.AddSpecifier("Window", fWindow);
-		return ErrorOf(Send(request));
+		return TrackerTest::Choose(fWindow, menu, item);
 	}
 	void Do(const std::string& xdotool)
 	{

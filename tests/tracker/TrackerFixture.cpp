@@ -159,6 +159,29 @@ BMessage TrackerTest::Ask(uint32 what, std::initializer_list<const char*> proper
 	return Send(request);
 }
 
+int32 TrackerTest::Choose(int32 window, const char* menu, const char* item)
+{
+	BMessage request(B_EXECUTE_PROPERTY);
+	request.AddSpecifier("MenuItem", item);
+	request.AddSpecifier("Menu", menu);
+	request.AddSpecifier("MenuBar");
+	request.AddSpecifier("Window", window);
+	return ErrorOf(Send(request));
+}
+
+int32 TrackerTest::Select(int32 window, const std::vector<std::string>& paths)
+{
+	BMessage request(B_SET_PROPERTY);
+	for (const std::string& path : paths) {
+		entry_ref ref = RefFor(path);
+		request.AddRef("data", &ref);
+	}
+	request.AddSpecifier("Selection");
+	request.AddSpecifier("Poses");
+	request.AddSpecifier("Window", window);
+	return ErrorOf(Send(request));
+}
+
 BRect TrackerTest::PosesFrame(int32 window, BRect frame)
 {
 	BMessage request(B_GET_PROPERTY);

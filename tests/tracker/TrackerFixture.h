@@ -47,6 +47,11 @@ protected:
 	// the order given, then "Window" with the index; the Tracker's reply.
 	BMessage Ask(uint32 what, std::initializer_list<const char*> properties, int32 window);
 	BMessage Send(BMessage& request);
+	// Chooses the item of a menu of the window's menu bar, by scripting
+	// (as `hey` does); the reply's error.
+	int32 Choose(int32 window, const char* menu, const char* item);
+	// Makes the entries the window's selection; the reply's error.
+	int32 Select(int32 window, const std::vector<std::string>& paths);
 	// Where the icon view of a window whose content frame is frame stands
 	// on screen: the content below the menu bar.
 	BRect PosesFrame(int32 window, BRect frame);

@@ -3,6 +3,7 @@
 #include "AddOnHost.h"
 #include "CommandItem.h"
 #include "LookAttributes.h"
+#include "LookMenu.h"
 #include "PoseView.h"
 #include "TrackerDefs.h"
 #include "WindowList.h"
@@ -54,7 +55,8 @@ FolderWindow::FolderWindow(const entry_ref& folder, const node_ref& node, Role r
 	AddShortcut(B_UP_ARROW, B_COMMAND_KEY, new BMessage(kOpenParent), fPoseView);
 }
 
-// File, Edit, Window and Add-ons; their commands go to the icon view.
+// File, Edit, Window, Background and Add-ons; their commands go to the
+// icon view.
 BMenuBar* FolderWindow::_MakeMenuBar()
 {
 	BMenuBar* bar = new BMenuBar(BRect(0, 0, Bounds().right, 0), "MenuBar");
@@ -68,9 +70,15 @@ BMenuBar* FolderWindow::_MakeMenuBar()
 	BMenu* edit = new BMenu("Edit");
 	edit->AddItem(command_item("Select All", kSelectAll, 'A'));
 	BMenu* window = new BMenu("Window");
+	add_icon_size_items(window);
+	window->AddSeparatorItem();
 	window->AddItem(command_item("Clean Up", kCleanUp));
+	window->AddSeparatorItem();
+	window->AddItem(command_item("Use Selected Image as Folder Icon", kUseImageAsFolderIcon));
+	mark_look_items(window, fPoseView->Look());
+	BMenu* background = make_background_menu(fPoseView->Look());
 	BMenu* addOns = new BMenu("Add-ons");
-	for (BMenu* menu : {file, edit, window}) {
+	for (BMenu* menu : {file, edit, window, background}) {
 		menu->SetTargetForItems(fPoseView);
 		bar->AddItem(menu);
 	}
@@ -109,6 +117,10 @@ void FolderWindow::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case kBringToFront:
 			Activate(true);
+			return;
+		case kLookChanged:
+			if (KeyMenuBar() != nullptr)
+				mark_look_items(KeyMenuBar(), fPoseView->Look());
 			return;
 		case kFolderRenamed:
 			// The Desktop window keeps its own title.

@@ -7,16 +7,16 @@
 // | `_trk/windframe` | a folder | B_RECT_TYPE | the window's content frame on screen: left, top, right, bottom, float32 little-endian |
 // | `_trk/viewcolor` | a folder | B_RGB_COLOR_TYPE | the window's background: red, green, blue, alpha, one byte each |
 // | `_trk/iconsize` | a folder | B_INT32_TYPE | 32 (large icons, the default) or 16 (mini icons), int32 little-endian |
-// | `_trk/bgimage` | a folder | B_RAW_TYPE | a background image drawn from the window's left-top: uint32 width, uint32 height (both at most 4096), then width x height pixels of 0xAARRGGBB, all little-endian |
+// | `_trk/bgimage` | a folder | B_RAW_TYPE | a background image: uint32 width, uint32 height (both at most 4096), then width x height pixels of 0xAARRGGBB, then uint32 placement (ImagePlacement; missing: at the left-top), all little-endian |
 #ifndef TRACKER_LOOK_ATTRIBUTES_H
 #define TRACKER_LOOK_ATTRIBUTES_H
+
+#include "ArgbImage.h"
 
 #include <GraphicsDefs.h>
 #include <Node.h>
 #include <Point.h>
 #include <Rect.h>
-
-#include <vector>
 
 namespace tracker {
 
@@ -34,15 +34,26 @@ bool read_window_frame(const BNode& folder, BRect* frame);
 status_t write_window_frame(BNode& folder, BRect frame);
 
 bool read_view_color(const BNode& folder, rgb_color* color);
+status_t write_view_color(BNode& folder, rgb_color color);
 // 32 unless the folder asks for 16.
 int32 read_icon_size(const BNode& folder);
+status_t write_icon_size(BNode& folder, int32 size);
 
-struct BackgroundImage {
-	uint32 width = 0;
-	uint32 height = 0;
-	std::vector<uint32> pixels;  // 0xAARRGGBB, row after row
+// How a background image covers the window. The values are stored.
+enum class ImagePlacement : uint32 {
+	kAtLeftTop = 0,  // once, from the view's left-top (what images stored without a placement do)
+	kTiled = 1,
+	kCentred = 2,
+	kScaled = 3,  // stretched over the window's area
+};
+
+struct BackgroundImage : ArgbImage {
+	ImagePlacement placement = ImagePlacement::kAtLeftTop;
 };
 bool read_background_image(const BNode& folder, BackgroundImage* image);
+// One write: on failure the folder keeps what it had.
+status_t write_background_image(BNode& folder, const BackgroundImage& image);
+status_t remove_background_image(BNode& folder);
 
 } // namespace tracker
 

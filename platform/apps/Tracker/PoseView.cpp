@@ -51,16 +51,7 @@ PoseView::PoseView(BRect frame, const entry_ref& folder, int32 iconSize)
 	fLayout(iconSize)
 {
 	fFolder.GetNodeRef(&fFolderNode);
-	rgb_color background = kWhite;
-	read_view_color(fFolder, &background);
-	SetViewColor(background);
-	SetLowColor(background);
-	BackgroundImage image;
-	if (read_background_image(fFolder, &image)) {
-		fBackground = std::make_unique<BBitmap>(
-			BRect(0, 0, image.width - 1, image.height - 1), B_RGBA32);
-		fBackground->SetBits(image.pixels.data(), int32(image.pixels.size() * 4), 0, B_RGBA32);
-	}
+	_ReadLook();
 }
 
 PoseView::~PoseView()
@@ -94,8 +85,10 @@ void PoseView::AttachedToWindow()
 	fAscent = height.ascent;
 	fLayout.SetViewWidth(Bounds().Width());
 	MakeFocus(true);
-	if (!fReader)
-		fReader = std::make_unique<FolderReader>(fFolderRef, BMessenger(this), fLayout.IconSize());
+	if (!fReader) {
+		fReaderIconSize = fLayout.IconSize();
+		fReader = std::make_unique<FolderReader>(fFolderRef, BMessenger(this), fReaderIconSize);
+	}
 }
 
 void PoseView::DetachedFromWindow()
@@ -132,7 +125,8 @@ void PoseView::MessageReceived(BMessage* message)
 			return;
 		}
 		default:
-			if (_HandleCommand(message) || _AnswerScripting(message))
+			if (_HandleCommand(message) || _HandleLookCommand(message)
+				|| _AnswerScripting(message))
 				return;
 			BView::MessageReceived(message);
 	}
@@ -142,6 +136,7 @@ void PoseView::_AddBatch(PoseBatch* batch)
 {
 	std::unique_ptr<PoseBatch> owned(batch);
 	bool first = fPoses.empty();
+	_FitIcons(batch->poses);
 	fPoses.reserve(fPoses.size() + batch->poses.size());
 	// The stored places first, so that the grid goes round them whatever
 	// the order the folder lists its entries in.
@@ -213,12 +208,13 @@ void PoseView::FrameResized(float newWidth, float newHeight)
 {
 	fLayout.SetViewWidth(newWidth);
 	_UpdateScrollBars();
+	if (fBackground.FollowsArea())
+		Invalidate();
 }
 
 void PoseView::Draw(BRect updateRect)
 {
-	if (fBackground)
-		DrawBitmap(fBackground.get(), BPoint(0, 0));
+	fBackground.Draw(this, updateRect, _BackgroundArea());
 	for (const std::unique_ptr<Pose>& pose : fPoses) {
 		if (fLayout.PoseFrame(pose->Location()).Intersects(updateRect))
 			_DrawPose(*pose, updateRect);
@@ -279,7 +275,7 @@ void PoseView::_DrawLabel(const Pose& pose)
 		SetHighColor(kWhite);
 		SetLowColor(kSelectedLabel);
 	} else {
-		SetHighColor(kBlack);
+		SetHighColor(_LabelColor());
 		SetLowColor(ViewColor());
 	}
 	if (pose.LabelWidth() <= room) {

@@ -5,7 +5,9 @@
 #define TRACKER_POSE_VIEW_H
 
 #include "EntryTransfer.h"
+#include "FolderBackground.h"
 #include "FolderReader.h"
+#include "LookMenu.h"
 #include "Pose.h"
 #include "PoseLayout.h"
 
@@ -85,6 +87,17 @@ public:
 	// Calls the add-on with the folder and a B_REFS_RECEIVED of the selection.
 	status_t LaunchAddOn(const char* path);
 
+	// The folder's look, each change kept in its attributes at once
+	// (PoseViewLook.cpp). The image commands take the one selected entry,
+	// a PNG file; the folder icon is the window's folder's.
+	FolderLook Look() const;
+	status_t SetBackgroundColor(rgb_color color);
+	status_t UseSelectionAsBackground();
+	status_t SetImagePlacement(ImagePlacement placement);
+	status_t RemoveBackgroundImage();
+	status_t UseSelectionAsFolderIcon();
+	status_t SetIconSize(int32 size);
+
 	// Scripting: "Path", "Entry" and "Selection" (PoseViewScripting.cpp).
 	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
 		int32 what, const char* property);
@@ -128,6 +141,18 @@ private:
 	TransferMode _DropMode(const BMessage& message) const;
 	Pose* _FolderPoseAt(BPoint where, bool skipSelected) const;
 
+	// The look (PoseViewLook.cpp).
+	void _ReadLook();
+	bool _HandleLookCommand(BMessage* message);
+	status_t _ReadSelectedImage(ArgbImage* image);
+	status_t _StoreBackground(const BackgroundImage& image);
+	void _LookChanged();
+	BRect _BackgroundArea() const;
+	rgb_color _LabelColor() const;
+	void _FitIcons(std::vector<std::unique_ptr<Pose>>& poses);
+	void _RefreshIcon(Pose& pose, int32 size);
+	void _Relayout();
+
 	// Following the folder (PoseViewMonitoring.cpp).
 	void _Reconcile(const std::vector<std::pair<node_ref, std::string>>& listing);
 	void _NodeChanged(BMessage* message);
@@ -165,7 +190,10 @@ private:
 	bool fFilled = false;
 	bool fSettled = false;  // watched, and set right after the reading
 	BRect fExtent;  // what all poses cover
-	std::unique_ptr<BBitmap> fBackground;
+	FolderBackground fBackground;
+	// The icon size of the poses the reader makes: the view's own until
+	// the user picks another while the folder is still being read.
+	int32 fReaderIconSize = 32;
 
 	bool fTracking = false;
 	bool fMoved = false;

@@ -3,12 +3,12 @@
 #include "PoseView.h"
 
 #include "AddOnHost.h"
+#include "Alerts.h"
 #include "CommandItem.h"
 #include "DesktopOpener.h"
 #include "RenameView.h"
 #include "TrackerDefs.h"
 
-#include <Alert.h>
 #include <Application.h>
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
@@ -37,13 +37,6 @@ constexpr float kRenameMinWidth = 80;
 // Letters typed closer together than this make one name to look for.
 constexpr bigtime_t kTypingPause = 1000000;
 const rgb_color kBandColor = {80, 80, 80, 255};
-
-void show_alert(const char* text)
-{
-	BAlert* alert = new BAlert("Tracker", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
-		B_WARNING_ALERT);
-	alert->Go(nullptr);
-}
 
 } // namespace
 
@@ -279,6 +272,10 @@ void PoseView::_ShowContextMenu(Pose* pose, BPoint where)
 		menu->AddItem(command_item("Clean Up", kCleanUp));
 		menu->AddSeparatorItem();
 		menu->AddItem(command_item("Open Parent", kOpenParent));
+		menu->AddSeparatorItem();
+		BMenu* background = make_background_menu(Look());
+		background->SetTargetForItems(this);
+		menu->AddItem(background);
 	}
 	menu->SetTargetForItems(this);
 	menu->SetAsyncAutoDestruct(true);

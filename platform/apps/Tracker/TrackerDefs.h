@@ -37,6 +37,19 @@ inline constexpr uint32 kLaunchAddOn = 'Tado';
 inline constexpr uint32 kRenameDone = 'Trnd';
 inline constexpr uint32 kRenameCancelled = 'Trnc';
 
+// The folder's look (the Background and Window menus): a "color"
+// (B_RGB_COLOR_TYPE); the selected image as the background, or as the
+// folder's icon; the image's "placement" (int32, ImagePlacement); no
+// image; the icons' "size" (int32, 32 or 16).
+inline constexpr uint32 kSetViewColor = 'Tsvc';
+inline constexpr uint32 kUseImageAsBackground = 'Tsbi';
+inline constexpr uint32 kSetImagePlacement = 'Tsip';
+inline constexpr uint32 kRemoveBackgroundImage = 'Trbi';
+inline constexpr uint32 kUseImageAsFolderIcon = 'Tsfi';
+inline constexpr uint32 kSetIconSize = 'Tsis';
+// From the icon view to its window: the look changed, the marks follow.
+inline constexpr uint32 kLookChanged = 'Tlch';
+
 } // namespace tracker
 
 #endif
