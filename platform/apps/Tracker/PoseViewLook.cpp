@@ -99,7 +99,6 @@ status_t PoseView::SetBackgroundColor(rgb_color color)
 	}
 	SetViewColor(color);
 	SetLowColor(color);
-	Invalidate();
 	_LookChanged();
 	return B_OK;
 }
@@ -116,7 +115,6 @@ status_t PoseView::UseSelectionAsBackground()
 	if (status != B_OK)
 		return status;
 	fBackground.SetImage(image);
-	Invalidate();
 	_LookChanged();
 	return B_OK;
 }
@@ -131,7 +129,6 @@ status_t PoseView::SetImagePlacement(ImagePlacement placement)
 			return status;
 	}
 	fBackground.SetPlacement(placement);
-	Invalidate();
 	_LookChanged();
 	return B_OK;
 }
@@ -144,7 +141,6 @@ status_t PoseView::RemoveBackgroundImage()
 		return status;
 	}
 	fBackground.Clear();
-	Invalidate();
 	_LookChanged();
 	return B_OK;
 }
@@ -237,8 +233,10 @@ status_t PoseView::_StoreBackground(const BackgroundImage& image)
 	return status;
 }
 
+// Drawn anew, and the menus' marks follow.
 void PoseView::_LookChanged()
 {
+	Invalidate();
 	if (Window() != nullptr)
 		Window()->PostMessage(kLookChanged);
 }
@@ -291,7 +289,6 @@ void PoseView::_Relayout()
 		BRect frame = fLayout.PoseFrame(pose->Location());
 		fExtent = pose->Index() == 0 ? frame : fExtent | frame;
 	}
-	Invalidate();
 	_UpdateScrollBars();
 }
 
