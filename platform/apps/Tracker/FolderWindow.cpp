@@ -8,6 +8,7 @@
 #include "TrackerDefs.h"
 #include "WindowList.h"
 
+#include <Application.h>
 #include <InterfaceDefs.h>
 #include <MenuBar.h>
 #include <MenuItem.h>
@@ -25,6 +26,8 @@ const char* title_for(const entry_ref& folder, FolderWindow::Role role)
 {
 	if (role == FolderWindow::kDesktopWindow)
 		return "Desktop";
+	if (role == FolderWindow::kTrashWindow)
+		return "Trash";
 	return folder.name != nullptr ? folder.name : "";
 }
 
@@ -33,7 +36,7 @@ const char* title_for(const entry_ref& folder, FolderWindow::Role role)
 FolderWindow::FolderWindow(const entry_ref& folder, const node_ref& node, Role role)
 	:
 	TrackerWindow(_InitialFrame(folder), title_for(folder, role), B_DOCUMENT_WINDOW, 0,
-		role == kFolderWindow ? &node : nullptr),
+		role != kDesktopWindow ? &node : nullptr),
 	fRole(role),
 	fStoredFrame(Frame())
 {
@@ -41,6 +44,8 @@ FolderWindow::FolderWindow(const entry_ref& folder, const node_ref& node, Role r
 	BRect bounds = Bounds();
 	BRect poses(0, 0, bounds.right - B_V_SCROLL_BAR_WIDTH, bounds.bottom - B_H_SCROLL_BAR_HEIGHT);
 	fPoseView = new PoseView(poses, folder, read_icon_size(folderNode));
+	if (role == kTrashWindow)
+		fPoseView->ShowTrash();
 	BScrollView* scroll = new BScrollView("PoseScroll", fPoseView, B_FOLLOW_ALL_SIDES, 0, true,
 		true, B_NO_BORDER);
 	AddChild(scroll);
@@ -61,12 +66,18 @@ BMenuBar* FolderWindow::_MakeMenuBar()
 {
 	BMenuBar* bar = new BMenuBar(BRect(0, 0, Bounds().right, 0), "MenuBar");
 	BMenu* file = new BMenu("File");
-	file->AddItem(command_item("Open", kOpenSelection, 'O'));
-	file->AddItem(command_item("Open Parent", kOpenParent));
-	file->AddItem(command_item("New Folder", kNewFolder, 'N'));
-	file->AddItem(command_item("Rename", kRename));
-	file->AddSeparatorItem();
-	file->AddItem(command_item("Move to Trash", kMoveToTrash, 'T'));
+	if (fRole == kTrashWindow) {
+		file->AddItem(command_item("Restore", kRestore));
+		file->AddSeparatorItem();
+		file->AddItem(command_item("Empty Trash", kEmptyTrash));
+	} else {
+		file->AddItem(command_item("Open", kOpenSelection, 'O'));
+		file->AddItem(command_item("Open Parent", kOpenParent));
+		file->AddItem(command_item("New Folder", kNewFolder, 'N'));
+		file->AddItem(command_item("Rename", kRename));
+		file->AddSeparatorItem();
+		file->AddItem(command_item("Move to Trash", kMoveToTrash, 'T'));
+	}
 	BMenu* edit = new BMenu("Edit");
 	edit->AddItem(command_item("Select All", kSelectAll, 'A'));
 	BMenu* window = new BMenu("Window");
@@ -82,6 +93,10 @@ BMenuBar* FolderWindow::_MakeMenuBar()
 		menu->SetTargetForItems(fPoseView);
 		bar->AddItem(menu);
 	}
+	window->AddSeparatorItem();
+	BMenuItem* trash = new BMenuItem("Trash", new BMessage(kOpenTrash));
+	trash->SetTarget(be_app);
+	window->AddItem(trash);
 	add_add_on_items(addOns, fPoseView);
 	bar->AddItem(addOns);
 	file->AddSeparatorItem();
@@ -108,7 +123,7 @@ BRect FolderWindow::_InitialFrame(const entry_ref& folder)
 bool FolderWindow::QuitRequested()
 {
 	// The Desktop window stands for the desktop as long as the Tracker runs.
-	return fRole == kFolderWindow;
+	return fRole != kDesktopWindow;
 }
 
 void FolderWindow::MessageReceived(BMessage* message)
@@ -123,7 +138,7 @@ void FolderWindow::MessageReceived(BMessage* message)
 				mark_look_items(KeyMenuBar(), fPoseView->Look());
 			return;
 		case kFolderRenamed:
-			// The Desktop window keeps its own title.
+			// The Desktop and the Trash keep their own titles.
 			if (fRole == kFolderWindow && message->FindString("name", &name) == B_OK) {
 				SetTitle(name);
 				WindowList::Default().SetTitle(this, name);
@@ -146,7 +161,7 @@ void FolderWindow::FrameResized(float newWidth, float newHeight)
 void FolderWindow::_StoreFrame()
 {
 	BRect frame = Frame();
-	if (fRole != kFolderWindow || frame == fStoredFrame)
+	if (fRole == kDesktopWindow || frame == fStoredFrame)
 		return;
 	BNode node(&fPoseView->FolderRef());
 	if (node.InitCheck() == B_OK && write_window_frame(node, frame) == B_OK)

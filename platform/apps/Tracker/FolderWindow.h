@@ -2,7 +2,8 @@
 // with the folder's name, its frame kept in the folder's attributes.
 //
 // The Desktop window is a folder window on the desktop folder that is
-// never shown: index 1 of the scripting windows, always there.
+// never shown: index 1 of the scripting windows, always there. The Trash
+// window is a folder window like any other in the scripting order.
 #ifndef TRACKER_FOLDER_WINDOW_H
 #define TRACKER_FOLDER_WINDOW_H
 
@@ -18,7 +19,9 @@ class PoseView;
 
 class FolderWindow : public TrackerWindow {
 public:
-	enum Role { kFolderWindow, kDesktopWindow };
+	// The Trash window is a folder window on the home trash's files/
+	// folder that shows what its items were called (PoseView::ShowTrash).
+	enum Role { kFolderWindow, kDesktopWindow, kTrashWindow };
 
 	FolderWindow(const entry_ref& folder, const node_ref& node, Role role);
 

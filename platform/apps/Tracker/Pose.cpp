@@ -17,4 +17,10 @@ void Pose::SetName(const char* name)
 	fLabelWidth = -1;
 }
 
+void Pose::SetLabel(const char* label)
+{
+	fLabel = label;
+	fLabelWidth = -1;
+}
+
 } // namespace tracker

@@ -20,6 +20,10 @@ public:
 
 	const char* Name() const { return fName.c_str(); }
 	void SetName(const char* name);
+	// What the icon is called on screen: its name, unless it was given
+	// another (an item in the Trash shows the name it had before).
+	const char* Label() const { return fLabel.empty() ? fName.c_str() : fLabel.c_str(); }
+	void SetLabel(const char* label);
 	const node_ref& Node() const { return fNode; }
 	PoseKind Kind() const { return fKind; }
 	const BBitmap* Icon() const { return fIcon; }
@@ -46,6 +50,7 @@ public:
 
 private:
 	std::string fName;
+	std::string fLabel;
 	node_ref fNode;
 	BPoint fLocation;
 	const BBitmap* fIcon;

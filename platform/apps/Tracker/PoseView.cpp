@@ -85,6 +85,8 @@ void PoseView::AttachedToWindow()
 	fAscent = height.ascent;
 	fLayout.SetViewWidth(Bounds().Width());
 	MakeFocus(true);
+	if (fShowsTrash)
+		_WatchTrashInfo();
 	if (!fReader) {
 		fReaderIconSize = fLayout.IconSize();
 		fReader = std::make_unique<FolderReader>(fFolderRef, BMessenger(this), fReaderIconSize);
@@ -112,7 +114,9 @@ void PoseView::MessageReceived(BMessage* message)
 			_NodeChanged(message);
 			return;
 		case B_SIMPLE_DATA:
-			if (message->WasDropped())
+			if (message->WasDropped() && fShowsTrash)
+				_DroppedOnTrash(message);
+			else if (message->WasDropped())
 				_Dropped(message);
 			else
 				BView::MessageReceived(message);
@@ -166,6 +170,8 @@ void PoseView::_AddBatch(PoseBatch* batch)
 
 void PoseView::_AddPose(std::unique_ptr<Pose> pose)
 {
+	if (fShowsTrash)
+		_LabelAsTrashed(*pose);
 	if (pose->HasStoredLocation())
 		fLayout.Occupy(pose->Location());
 	else
@@ -263,7 +269,7 @@ void PoseView::_DrawBrokenLink(BRect icon)
 void PoseView::_DrawLabel(const Pose& pose)
 {
 	if (pose.LabelWidth() < 0)
-		const_cast<Pose&>(pose).SetLabelWidth(StringWidth(pose.Name()));
+		const_cast<Pose&>(pose).SetLabelWidth(StringWidth(pose.Label()));
 	float room = fLayout.MaxLabelWidth();
 	BRect frame = fLayout.LabelFrame(pose.Location());
 	float width = std::min(pose.LabelWidth(), room);
@@ -279,10 +285,10 @@ void PoseView::_DrawLabel(const Pose& pose)
 		SetLowColor(ViewColor());
 	}
 	if (pose.LabelWidth() <= room) {
-		DrawString(pose.Name(), baseline);
+		DrawString(pose.Label(), baseline);
 	} else {
-		size_t length = fitting_length(this, pose.Name(), room);
-		DrawString(pose.Name(), int32(length), baseline);
+		size_t length = fitting_length(this, pose.Label(), room);
+		DrawString(pose.Label(), int32(length), baseline);
 		DrawString(kEllipsis);
 	}
 	SetLowColor(ViewColor());

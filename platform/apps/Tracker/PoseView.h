@@ -17,6 +17,8 @@
 #include <TextView.h>
 #include <View.h>
 
+class BPopUpMenu;
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -98,6 +100,16 @@ public:
 	status_t UseSelectionAsFolderIcon();
 	status_t SetIconSize(int32 size);
 
+	// The view of a trash's files/ folder (PoseViewTrash.cpp): icons under
+	// the names their info files give, the icon's menu restores, the empty
+	// space's menu empties, and names are not edited. Before it is attached.
+	void ShowTrash();
+	bool ShowsTrash() const { return fShowsTrash; }
+	// Puts the selection back where it came from; an alert for what stays.
+	void RestoreSelection();
+	// Empties the trashes of the shown trash's volume after asking.
+	void EmptyTrash();
+
 	// Scripting: "Path", "Entry" and "Selection" (PoseViewScripting.cpp).
 	virtual BHandler* ResolveSpecifier(BMessage* message, int32 index, BMessage* specifier,
 		int32 what, const char* property);
@@ -165,6 +177,14 @@ private:
 	void _RemovePose(Pose* pose);
 	void _CloseWindow();
 
+	// A trash's view.
+	bool _HandleTrashCommand(BMessage* message);
+	void _LabelAsTrashed(Pose& pose);
+	void _WatchTrashInfo();
+	bool _TrashInfoChanged(BMessage* message);
+	void _AddTrashMenuItems(BPopUpMenu* menu, bool onPose);
+	void _DroppedOnTrash(BMessage* message);
+
 	// Scripting.
 	bool _AnswerScripting(BMessage* message);
 	void _AnswerEntry(BMessage* message, BMessage& specifier, int32 form);
@@ -218,6 +238,8 @@ private:
 	// When the only selected icon was last clicked: a later click on its
 	// name, slower than a double-click, renames it.
 	bigtime_t fLastClick = 0;
+	bool fShowsTrash = false;
+	node_ref fTrashInfoFolder;
 	float fAscent = 10;
 };
 

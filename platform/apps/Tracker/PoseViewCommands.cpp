@@ -42,6 +42,8 @@ const rgb_color kBandColor = {80, 80, 80, 255};
 
 bool PoseView::_HandleCommand(BMessage* message)
 {
+	if (fShowsTrash && _HandleTrashCommand(message))
+		return true;
 	switch (message->what) {
 		case kSelectAll:
 			SelectAll();
@@ -193,9 +195,9 @@ void PoseView::_SelectByTyping(const char* bytes)
 	fTyped += bytes;
 	Pose* best = nullptr;
 	for (const std::unique_ptr<Pose>& pose : fPoses) {
-		if (strncasecmp(pose->Name(), fTyped.c_str(), fTyped.size()) != 0)
+		if (strncasecmp(pose->Label(), fTyped.c_str(), fTyped.size()) != 0)
 			continue;
-		if (best == nullptr || strcasecmp(pose->Name(), best->Name()) < 0)
+		if (best == nullptr || strcasecmp(pose->Label(), best->Label()) < 0)
 			best = pose.get();
 	}
 	if (best != nullptr)
@@ -261,7 +263,9 @@ void PoseView::_DrawRubberBand()
 void PoseView::_ShowContextMenu(Pose* pose, BPoint where)
 {
 	BPopUpMenu* menu = new BPopUpMenu("PoseContext", false, false);
-	if (pose != nullptr) {
+	if (fShowsTrash) {
+		_AddTrashMenuItems(menu, pose != nullptr);
+	} else if (pose != nullptr) {
 		menu->AddItem(command_item("Open", kOpenSelection, 'O'));
 		menu->AddItem(command_item("Rename", kRename));
 		menu->AddSeparatorItem();
@@ -405,6 +409,9 @@ bool PoseView::_IsSlowSecondClick(const Pose& pose, BPoint where) const
 
 void PoseView::StartRename()
 {
+	// An item in the Trash keeps the name its info file pairs it with.
+	if (fShowsTrash)
+		return;
 	Pose* only = nullptr;
 	for (const std::unique_ptr<Pose>& pose : fPoses) {
 		if (!pose->IsSelected())

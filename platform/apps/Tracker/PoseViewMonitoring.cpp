@@ -67,7 +67,7 @@ void PoseView::_Reconcile(const std::vector<std::pair<node_ref, std::string>>& l
 void PoseView::_NodeChanged(BMessage* message)
 {
 	int32 opcode;
-	if (message->FindInt32("opcode", &opcode) != B_OK)
+	if (message->FindInt32("opcode", &opcode) != B_OK || (fShowsTrash && _TrashInfoChanged(message)))
 		return;
 	int32 device = 0;
 	int64 node = 0, directory = 0, from = 0, to = 0;

@@ -44,6 +44,20 @@ entry_ref desktop_folder()
 	return ref;
 }
 
+// Whether the folder is the files/ folder of the home trash or of its
+// volume's trash: it opens as the Trash window.
+bool is_trash_folder(const node_ref& folder)
+{
+	char path[B_PATH_NAME_LENGTH];
+	node_ref trash;
+	if (find_directory(B_TRASH_DIRECTORY, folder.device, false, path, sizeof(path)) == B_OK
+		&& BDirectory(path).GetNodeRef(&trash) == B_OK && trash == folder)
+		return true;
+	BPath home;
+	return find_directory(B_TRASH_DIRECTORY, &home) == B_OK
+		&& BDirectory(home.Path()).GetNodeRef(&trash) == B_OK && trash == folder;
+}
+
 } // namespace
 
 TrackerApplication::TrackerApplication(bool commandLineChecked)
@@ -123,8 +137,20 @@ status_t TrackerApplication::OpenFolder(const entry_ref& folder)
 	BMessenger shown = WindowList::Default().Showing(node);
 	if (shown.IsValid())
 		return shown.SendMessage(kBringToFront);
-	(new FolderWindow(resolved, node, FolderWindow::kFolderWindow))->Show();
+	FolderWindow::Role role = is_trash_folder(node) ? FolderWindow::kTrashWindow
+		: FolderWindow::kFolderWindow;
+	(new FolderWindow(resolved, node, role))->Show();
 	return B_OK;
+}
+
+status_t TrackerApplication::OpenTrash()
+{
+	BPath trash;
+	entry_ref ref;
+	status_t status = find_directory(B_TRASH_DIRECTORY, &trash, true);
+	if (status == B_OK)
+		status = get_ref_for_path(trash.Path(), &ref);
+	return status == B_OK ? OpenFolder(ref) : status;
 }
 
 void TrackerApplication::MessageReceived(BMessage* message)
@@ -132,6 +158,9 @@ void TrackerApplication::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case kOpenFolders:
 			_OpenRefs(message);
+			return;
+		case kOpenTrash:
+			OpenTrash();
 			return;
 		case B_COUNT_PROPERTIES: {
 			int32 index, form;

@@ -32,6 +32,8 @@ public:
 	// Opens a window on the folder, or brings the one that shows it to the
 	// front. B_NOT_A_DIRECTORY or B_ENTRY_NOT_FOUND when it is no folder.
 	status_t OpenFolder(const entry_ref& folder);
+	// Opens the Trash window (the home trash, made when missing).
+	status_t OpenTrash();
 
 private:
 	void _OpenRefs(BMessage* message);

@@ -33,6 +33,11 @@ inline constexpr uint32 kMoveToTrash = 'Tmtt';
 inline constexpr uint32 kRename = 'Trnm';
 // From the Add-ons menu: the add-on's "path" (string).
 inline constexpr uint32 kLaunchAddOn = 'Tado';
+// The Trash: put the selection back, delete everything (after asking),
+// open the Trash window (to the application).
+inline constexpr uint32 kRestore = 'Trst';
+inline constexpr uint32 kEmptyTrash = 'Tetr';
+inline constexpr uint32 kOpenTrash = 'Totr';
 // From the field over a name being edited to its icon view.
 inline constexpr uint32 kRenameDone = 'Trnd';
 inline constexpr uint32 kRenameCancelled = 'Trnc';

@@ -1,0 +1,184 @@
+// The icon view of the Trash: the items of a trash's files/ folder under
+// the names they had before (their info files say), kept right as info
+// files come, Restore for the selection and Empty Trash for everything.
+#include "PoseView.h"
+
+#include "CommandItem.h"
+#include "TrackerDefs.h"
+
+#include <Alert.h>
+#include <Invoker.h>
+#include <NodeMonitor.h>
+#include <Path.h>
+#include <PopUpMenu.h>
+#include <Trash.h>
+#include <Volume.h>
+
+#include <stdio.h>
+#include <string.h>
+
+namespace tracker {
+
+namespace {
+
+constexpr char kInfoSuffix[] = ".trashinfo";
+// The answer to the question before emptying: "which" is the button.
+constexpr uint32 kEmptyTrashAnswered = 'Teta';
+constexpr int32 kEmptyButton = 1;
+
+void tell(const char* text)
+{
+	BAlert* alert = new BAlert("Tracker", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+		B_WARNING_ALERT);
+	alert->Go(nullptr);
+}
+
+} // namespace
+
+void PoseView::ShowTrash()
+{
+	fShowsTrash = true;
+}
+
+void PoseView::_LabelAsTrashed(Pose& pose)
+{
+	entry_ref ref = RefFor(pose);
+	BPath original;
+	if (get_trash_item_info(&ref, &original) == B_OK && original.Leaf() != nullptr)
+		pose.SetLabel(original.Leaf());
+}
+
+// The info files sit beside files/: one that comes (or is rewritten) names
+// an icon anew.
+void PoseView::_WatchTrashInfo()
+{
+	BEntry info(&fFolder, "../info");
+	if (info.GetNodeRef(&fTrashInfoFolder) == B_OK)
+		watch_node(&fTrashInfoFolder, B_WATCH_DIRECTORY, this);
+}
+
+bool PoseView::_TrashInfoChanged(BMessage* message)
+{
+	int32 device = 0;
+	int64 directory = -1;
+	const char* name = nullptr;
+	message->FindInt32("device", &device);
+	if (message->FindInt64("directory", &directory) != B_OK)
+		message->FindInt64("to directory", &directory);
+	if (node_ref(device, directory) != fTrashInfoFolder)
+		return message->FindInt64("from directory", &directory) == B_OK
+			&& node_ref(device, directory) == fTrashInfoFolder;
+	if (message->FindString("name", &name) != B_OK)
+		return true;
+	size_t length = strlen(name), suffix = strlen(kInfoSuffix);
+	if (length <= suffix || strcmp(name + length - suffix, kInfoSuffix) != 0)
+		return true;
+	std::string item(name, length - suffix);
+	for (const std::unique_ptr<Pose>& pose : fPoses) {
+		if (item == pose->Name()) {
+			_LabelAsTrashed(*pose);
+			_InvalidatePose(*pose);
+		}
+	}
+	return true;
+}
+
+void PoseView::_AddTrashMenuItems(BPopUpMenu* menu, bool onPose)
+{
+	if (onPose) {
+		menu->AddItem(command_item("Restore", kRestore));
+		return;
+	}
+	menu->AddItem(command_item("Select All", kSelectAll, 'A'));
+	menu->AddItem(command_item("Clean Up", kCleanUp));
+	menu->AddSeparatorItem();
+	menu->AddItem(command_item("Empty Trash", kEmptyTrash));
+}
+
+bool PoseView::_HandleTrashCommand(BMessage* message)
+{
+	switch (message->what) {
+		case kRestore:
+			RestoreSelection();
+			return true;
+		case kEmptyTrash:
+			EmptyTrash();
+			return true;
+		case kEmptyTrashAnswered: {
+			int32 which = -1;
+			if (message->FindInt32("which", &which) == B_OK && which == kEmptyButton) {
+				// The trash the window shows, and any other on its volume;
+				// the other volumes' trashes are not in the window.
+				BVolume volume(fFolderNode.device);
+				status_t status = empty_trash(&volume);
+				if (status != B_OK) {
+					char text[160];
+					snprintf(text, sizeof(text),
+						"Some items could not be deleted and stay in the Trash: %s.",
+						strerror(status));
+					tell(text);
+				}
+			}
+			return true;
+		}
+		// What is in the Trash is there already, and an item renamed or
+		// opened in place would lose its way back.
+		case kMoveToTrash:
+		case kRename:
+		case kNewFolder:
+			return true;
+	}
+	return false;
+}
+
+// What is dropped on the Trash goes into it as any trashed entry does,
+// with its info file: moved into files/ as a folder's drop would be, it
+// could never be restored.
+void PoseView::_DroppedOnTrash(BMessage* message)
+{
+	status_t status = _Trash(*message);
+	if (status != B_OK) {
+		char text[160];
+		snprintf(text, sizeof(text), "Moving to the Trash failed: %s.", strerror(status));
+		tell(text);
+	}
+}
+
+void PoseView::RestoreSelection()
+{
+	std::vector<std::pair<entry_ref, std::string>> selected;
+	for (const std::unique_ptr<Pose>& pose : fPoses) {
+		if (pose->IsSelected())
+			selected.push_back({RefFor(*pose), pose->Label()});
+	}
+	for (const auto& [ref, label] : selected) {
+		status_t status = restore_from_trash(&ref);
+		if (status == B_OK)
+			continue;
+		BPath original;
+		BPath folder;
+		if (get_trash_item_info(&ref, &original) == B_OK)
+			original.GetParent(&folder);
+		char text[B_PATH_NAME_LENGTH + B_FILE_NAME_LENGTH + 160];
+		if (status == B_FILE_EXISTS) {
+			snprintf(text, sizeof(text),
+				"\"%s\" could not be restored: there is an item of that name in \"%s\" already.",
+				label.c_str(), folder.Path() != nullptr ? folder.Path() : "its folder");
+		} else {
+			snprintf(text, sizeof(text), "\"%s\" could not be restored: %s.", label.c_str(),
+				strerror(status));
+		}
+		tell(text);
+	}
+}
+
+void PoseView::EmptyTrash()
+{
+	BAlert* alert = new BAlert("Empty Trash",
+		"Are you sure you want to delete everything in the Trash? This cannot be undone.",
+		"Cancel", "Empty", nullptr, B_WIDTH_AS_USUAL, B_OFFSET_SPACING, B_WARNING_ALERT);
+	alert->SetShortcut(0, B_ESCAPE);
+	alert->Go(new BInvoker(new BMessage(kEmptyTrashAnswered), this));
+}
+
+} // namespace tracker

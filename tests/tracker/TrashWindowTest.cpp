@@ -1,0 +1,362 @@
+// The Trash window: the freedesktop Trash as the Tracker shows it, with
+// what trash-put and gio trash put there, Restore (menu and the icon's
+// menu) agreeing with trash-restore, a clash refused, Empty Trash after
+// its question.
+#include "ScreenChecks.h"
+#include "TrackerFixture.h"
+
+#include <FindDirectory.h>
+#include <Path.h>
+
+#include <MissingTool.h>
+#include <ScratchHome.h>
+#include <Xvfb.h>
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+using namespace tracker_test;
+
+namespace {
+
+std::string FileText(const std::string& path)
+{
+	std::ifstream file(path);
+	std::stringstream text;
+	text << file.rdbuf();
+	return text.str();
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+	std::ofstream(path) << text;
+}
+
+bool Exists(const std::string& path)
+{
+	struct stat st;
+	return lstat(path.c_str(), &st) == 0;
+}
+
+std::string Xattr(const std::string& path, const char* name)
+{
+	char value[256];
+	ssize_t size = getxattr(path.c_str(), name, value, sizeof(value));
+	return size < 0 ? "<none>" : std::string(value, size);
+}
+
+std::set<std::string> Names(const std::string& folder)
+{
+	std::set<std::string> names;
+	if (DIR* dir = opendir(folder.c_str())) {
+		while (struct dirent* entry = readdir(dir)) {
+			if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+				names.insert(entry->d_name);
+		}
+		closedir(dir);
+	}
+	return names;
+}
+
+std::string Pointer(BPoint where)
+{
+	return "mousemove " + std::to_string(int(where.x)) + " " + std::to_string(int(where.y));
+}
+
+// A visible window of that title, by xdotool; "" when there is none.
+std::string WindowNamed(const char* title)
+{
+	return testlib::CommandOutput(std::string("xdotool search --onlyvisible --name '^") + title
+		+ "$' 2>/dev/null");
+}
+
+} // namespace
+
+class TrashWindowTest : public TrackerTest {
+protected:
+	void SetUp() override
+	{
+		TrackerTest::SetUp();
+		if (IsSkipped() || HasFatalFailure())
+			return;
+		for (const char* tool : {"trash-put", "trash-list", "trash-restore", "gio"}) {
+			if (!testlib::HaveTool(tool))
+				TESTLIB_MISSING_TOOL(std::string(tool) + " is missing (scripts/deps installs it)");
+		}
+		fData = getenv("XDG_DATA_HOME");
+		fTrash = fData + "/Trash";
+		system(("rm -rf '" + fTrash + "'").c_str());
+	}
+
+	// A file in a folder of its own, with an attribute and a solid icon
+	// at a stored place (kept in the Trash: a rename keeps attributes).
+	std::string Item(const std::string& folder, const char* name, BPoint place)
+	{
+		std::string holder = MakeFolder(folder);
+		std::string path = holder + "/" + name;
+		MakeIconFile(path, Nearest(0, 0, 255));
+		StorePlace(path, place);
+		setxattr(path.c_str(), "user.kept", name, strlen(name), 0);
+		return path;
+	}
+	void Trasher(const std::string& command, const std::string& path)
+	{
+		testlib::CommandResult result = testlib::RunCommand(command + " '" + path + "' 2>&1");
+		ASSERT_EQ(result.status, 0) << command << ": " << result.output;
+		ASSERT_FALSE(Exists(path)) << command << " left " << path;
+	}
+	// The Trash window is a folder window: index 2 when it is the first.
+	void OpenTrash(int32 index = 2)
+	{
+		fWindow = Open(fTrash + "/files");
+		ASSERT_EQ(fWindow, index) << "the Trash window in the order of opening";
+		ASSERT_TRUE(Eventually([] { return WindowNamed("Trash") != ""; }))
+			<< "no window titled Trash";
+		BMessage request(B_GET_PROPERTY);
+		request.AddSpecifier("Frame");
+		request.AddSpecifier("Window", fWindow);
+		BRect frame;
+		ASSERT_EQ(Send(request).FindRect("result", &frame), B_OK);
+		fPoses = PosesFrame(fWindow, frame);
+	}
+	std::set<std::string> Selected()
+	{
+		return NamesIn(Ask(B_GET_PROPERTY, {"Selection", "Poses"}, fWindow));
+	}
+	bool SelectionBecomes(const std::set<std::string>& names)
+	{
+		return Eventually([&] { return Selected() == names; });
+	}
+	// Selects by typing the start of what the icon is called on screen.
+	void TypeToSelect(const char* start, const char* inFiles)
+	{
+		ASSERT_EQ(testlib::Xdotool(Pointer(BPoint(fPoses.right - 20, fPoses.bottom - 20))
+			+ " click 1 sleep 1.2 type " + start), 0);
+		ASSERT_TRUE(SelectionBecomes({inFiles})) << "typing \"" << start << "\" selects " << inFiles;
+	}
+	int32 Choose(const char* menu, const char* item)
+	{
+		BMessage request(B_EXECUTE_PROPERTY);
+		request.AddSpecifier("MenuItem", item);
+		request.AddSpecifier("Menu", menu);
+		request.AddSpecifier("MenuBar");
+		request.AddSpecifier("Window", fWindow);
+		return ErrorOf(Send(request));
+	}
+	// Opens the context menu at where and chooses the item downs down.
+	void ChooseFromContextMenu(BPoint where, int downs)
+	{
+		ASSERT_EQ(testlib::Xdotool(Pointer(where) + " click 3"), 0);
+		ASSERT_TRUE(Eventually([] { return WindowNamed("PoseContext") != ""; })) << "no menu";
+		std::string keys;
+		for (int i = 0; i < downs; i++)
+			keys += " key Down sleep 0.1";
+		ASSERT_EQ(testlib::Xdotool("sleep 0.2" + keys + " key Return"), 0);
+	}
+	// Waits for the alert of that title and answers it with the keys.
+	void Answer(const char* title, const char* keys)
+	{
+		ASSERT_TRUE(Eventually([&] { return WindowNamed(title) != ""; })) << "no alert " << title;
+		// The keyboard follows the pointer when there is no window manager.
+		ASSERT_EQ(testlib::Xdotool(std::string("search --onlyvisible --name '^") + title
+			+ "$' mousemove --window %1 20 20"), 0);
+		ASSERT_EQ(testlib::Xdotool("sleep 0.1 key " + std::string(keys)), 0);
+		ASSERT_TRUE(Eventually([&] { return WindowNamed(title) == ""; }))
+			<< "the alert " << title << " stayed";
+	}
+
+	std::string fData;
+	std::string fTrash;
+	int32 fWindow = -1;
+	BRect fPoses;
+};
+
+// Icons carry the names the items had, whoever trashed them, and what is
+// trashed while the window is open comes in.
+TEST_F(TrashWindowTest, ItemsShowUnderTheirOwnNamesAndArriveLive)
+{
+	Trasher("trash-put", Item("one", "notes.txt", BPoint(20, 20)));
+	// Another trasher's numbering, and a name of its own in files/.
+	Trasher("gio trash", Item("two", "notes.txt", BPoint(120, 20)));
+	std::set<std::string> inFiles = Names(fTrash + "/files");
+	ASSERT_EQ(inFiles.size(), 2u);
+	std::string second = *inFiles.rbegin() == "notes.txt" ? *inFiles.begin() : *inFiles.rbegin();
+	ASSERT_NE(second, "notes.txt");
+	std::string kde = MakeFolder("three") + "/zebra stripes";
+	WriteText(kde, "kde");
+	ASSERT_EQ(rename(kde.c_str(), (fTrash + "/files/K7").c_str()), 0);
+	WriteText(fTrash + "/info/K7.trashinfo", "[Trash Info]\nPath=" + kde + "\nDeletionDate=2026-01-01T00:00:00\n");
+
+	OpenTrash();
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 3));
+	TypeToSelect("zebra", "K7");
+	// Both are "notes.txt" on screen: the first in the order of names.
+	TypeToSelect("notes", "notes.txt");
+
+	Trasher("trash-put", Item("four", "apricot", BPoint(20, 120)));
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 4)) << "trash-put's item came in";
+	Trasher("gio trash", Item("five", "blueberry", BPoint(120, 120)));
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 5)) << "gio's item came in";
+	TypeToSelect("blue", "blueberry");
+	std::string seen;
+	EXPECT_TRUE(ScreenShows({{IconCentre(fPoses, BPoint(120, 120)), Nearest(0, 0, 255).rgb}}, &seen))
+		<< "the item's own icon at its stored place: " << seen;
+
+	// An info file that comes after its item names it anew.
+	std::string late = MakeFolder("six") + "/cherry";
+	WriteText(late, "late");
+	ASSERT_EQ(rename(late.c_str(), (fTrash + "/files/X1").c_str()), 0);
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 6));
+	WriteText(fTrash + "/info/X1.trashinfo.tmp", "[Trash Info]\nPath=" + late + "\n");
+	ASSERT_EQ(rename((fTrash + "/info/X1.trashinfo.tmp").c_str(),
+		(fTrash + "/info/X1.trashinfo").c_str()), 0);
+	EXPECT_TRUE(Eventually([&] {
+		testlib::Xdotool(Pointer(BPoint(fPoses.right - 20, fPoses.bottom - 20))
+			+ " click 1 sleep 1.2 type cher");
+		return Selected() == std::set<std::string>{"X1"};
+	})) << "the late info file gave the icon its name";
+}
+
+// Restored from the window (File menu and the icon's menu) and with
+// trash-restore, each item is the same file at the same place with its
+// attributes; the desktop's tools see it gone from the Trash.
+TEST_F(TrashWindowTest, RestoreAgreesWithTrashRestore)
+{
+	std::string byMenu = Item("menu", "menu one", BPoint(20, 20));
+	std::string byIcon = Item("icon", "icon two", BPoint(120, 20));
+	std::string byCli = Item("cli", "cli three", BPoint(220, 20));
+	std::vector<std::pair<std::string, struct stat>> before;
+	for (const std::string& path : {byMenu, byIcon, byCli}) {
+		struct stat st;
+		ASSERT_EQ(lstat(path.c_str(), &st), 0);
+		before.push_back({path, st});
+		Trasher("trash-put", path);
+	}
+	OpenTrash();
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 3));
+
+	TypeToSelect("menu", "menu one");
+	ASSERT_EQ(Choose("File", "Restore"), B_OK);
+	ASSERT_TRUE(Eventually([&] { return Exists(byMenu); })) << "the menu restored nothing";
+
+	BPoint icon = IconCentre(fPoses, BPoint(120, 20));
+	ASSERT_EQ(testlib::Xdotool(Pointer(icon) + " click 1"), 0);
+	ASSERT_TRUE(SelectionBecomes({"icon two"}));
+	// The icon's menu: Restore is its only item.
+	ChooseFromContextMenu(icon, 1);
+	ASSERT_TRUE(Eventually([&] { return Exists(byIcon); })) << "the icon's menu restored nothing";
+
+	std::string folder = byCli.substr(0, byCli.find_last_of('/'));
+	testlib::CommandResult restored = testlib::RunCommand(
+		"cd '" + folder + "' && echo 0 | trash-restore 2>&1");
+	ASSERT_EQ(restored.status, 0) << restored.output;
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 0));
+
+	for (const auto& [path, st] : before) {
+		struct stat now;
+		ASSERT_EQ(lstat(path.c_str(), &now), 0) << path;
+		EXPECT_EQ(now.st_ino, st.st_ino) << path << ": the same file, renamed back";
+		EXPECT_EQ(now.st_mode, st.st_mode) << path;
+		EXPECT_EQ(now.st_mtim.tv_sec, st.st_mtim.tv_sec) << path;
+		std::string leaf = path.substr(path.find_last_of('/') + 1);
+		EXPECT_EQ(Xattr(path, "user.kept"), leaf);
+		EXPECT_NE(Xattr(path, "user._trk/pinfo_le"), "<none>") << "the stored place came back";
+	}
+	EXPECT_TRUE(Names(fTrash + "/info").empty());
+	EXPECT_EQ(testlib::CommandOutput("trash-list 2>/dev/null"), "");
+}
+
+TEST_F(TrashWindowTest, RestoringOverAnItemThereRefusesWithAnAlert)
+{
+	std::string path = Item("clash", "clash.txt", BPoint(20, 20));
+	Trasher("trash-put", path);
+	WriteText(path, "made since");
+	OpenTrash();
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 1));
+	TypeToSelect("clash", "clash.txt");
+	ASSERT_EQ(Choose("File", "Restore"), B_OK);
+	Answer("Tracker", "Return");
+	EXPECT_EQ(FileText(path), "made since");
+	EXPECT_TRUE(Exists(fTrash + "/files/clash.txt"));
+	EXPECT_TRUE(Exists(fTrash + "/info/clash.txt.trashinfo"));
+	EXPECT_EQ(PoseCount(fWindow), 1);
+}
+
+TEST_F(TrashWindowTest, EmptyTrashDeletesEverythingAfterItsQuestion)
+{
+	Trasher("trash-put", Item("a", "first", BPoint(20, 20)));
+	std::string tree = MakeFolder("b") + "/a tree";
+	mkdir(tree.c_str(), 0755);
+	WriteText(tree + "/inside", "deep");
+	Trasher("gio trash", tree);
+	OpenTrash();
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 2));
+
+	ASSERT_EQ(Choose("File", "Empty Trash"), B_OK);
+	Answer("Empty Trash", "Escape");
+	EXPECT_EQ(Names(fTrash + "/files").size(), 2u) << "Cancel deletes nothing";
+
+	// From the empty space's menu this time (Select All, Clean Up, a
+	// line, Empty Trash); Enter is "Empty".
+	ChooseFromContextMenu(BPoint(fPoses.right - 40, fPoses.bottom - 40), 3);
+	Answer("Empty Trash", "Return");
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 0));
+	EXPECT_TRUE(Names(fTrash + "/files").empty());
+	EXPECT_TRUE(Names(fTrash + "/info").empty());
+	EXPECT_EQ(testlib::CommandOutput("trash-list 2>/dev/null"), "");
+}
+
+// Icons dropped on the Trash window are trashed with their info files.
+TEST_F(TrashWindowTest, WhatIsDroppedOnTheWindowIsTrashedProperly)
+{
+	std::string folder = MakeFolder("Work");
+	BRect frame(60, 60, 360, 300);
+	StoreFrame(folder, frame);
+	std::string path = folder + "/dropped";
+	MakeIconFile(path, Nearest(0, 0, 255));
+	StorePlace(path, BPoint(20, 20));
+	std::string emptied = MakeFolder("emptied");
+	Trasher("trash-put", emptied);
+	StoreFrame(fTrash + "/files", BRect(500, 60, 800, 300));
+	ASSERT_EQ(Open(folder), 2);
+	BRect workPoses = PosesFrame(2, frame);
+	OpenTrash(3);
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 1));
+
+	BPoint from = IconCentre(workPoses, BPoint(20, 20));
+	BPoint to(fPoses.left + 150, fPoses.top + 150);
+	std::string steps = Pointer(from) + " sleep 0.1 mousedown 1 sleep 0.1 "
+		+ Pointer(from + BPoint(8, 4)) + " sleep 0.1 " + Pointer(BPoint((from.x + to.x) / 2, (from.y + to.y) / 2)) + " sleep 0.1 "
+		+ Pointer(to - BPoint(6, 6)) + " sleep 0.2 " + Pointer(to) + " sleep 0.3 mouseup 1";
+	ASSERT_EQ(testlib::Xdotool(steps), 0);
+	ASSERT_TRUE(Eventually([&] { return !Exists(path); })) << "the drop moved nothing";
+	EXPECT_TRUE(Exists(fTrash + "/files/dropped"));
+	EXPECT_NE(FileText(fTrash + "/info/dropped.trashinfo").find("Path=" + path + "\n"),
+		std::string::npos) << "an info file, so that it can be restored";
+	EXPECT_NE(testlib::CommandOutput("trash-list 2>/dev/null").find(" " + path + "\n"),
+		std::string::npos);
+	EXPECT_TRUE(WaitForPoseCount(fWindow, 2));
+}
+
+// The Window menu's "Trash" opens it, made when missing, after the
+// folder windows there are: indices keep their order of opening.
+TEST_F(TrashWindowTest, TheWindowMenuOpensTheTrash)
+{
+	int32 work = Open(MakeFolder("Work"));
+	ASSERT_EQ(work, 2);
+	fWindow = work;
+	ASSERT_EQ(Choose("Window", "Trash"), B_OK);
+	ASSERT_TRUE(Eventually([] { return WindowNamed("Trash") != ""; }));
+	BPath trash;
+	ASSERT_EQ(find_directory(B_TRASH_DIRECTORY, &trash), B_OK);
+	EXPECT_EQ(WindowShowing(RefFor(trash.Path())), 3);
+	EXPECT_EQ(WindowShowing(RefFor(testlib::ScratchHome())), -1);
+}
