@@ -290,3 +290,108 @@ TEST_F(LookMenuTest, MiniIconsAndLargeOnesAreKept)
 	EXPECT_TRUE(Eventually([&] { return tracker::read_icon_size(node) == 32; }));
 	EXPECT_TRUE(Shows({{At(48, 48), large.rgb}, {At(62, 62), large.rgb}}));
 }
+
+namespace {
+
+// The screen's pixels in frame, once two screenshots in a row agree
+// (the window has drawn what it is going to); empty if they never do.
+std::vector<uint32> SteadyPixels(BRect frame)
+{
+	auto take = [&] {
+		testlib::Image image = testlib::Screenshot();
+		std::vector<uint32> pixels;
+		for (int y = int(frame.top); y <= int(frame.bottom) && !image.Empty(); y++) {
+			for (int x = int(frame.left); x <= int(frame.right); x++)
+				pixels.push_back(image.At(x, y));
+		}
+		return pixels;
+	};
+	std::vector<uint32> last = take(), now;
+	if (Eventually([&] {
+			now = take();
+			bool steady = !now.empty() && now == last;
+			last = now;
+			return steady;
+		}))
+		return now;
+	return {};
+}
+
+// The blocks of side pixels where two pictures of a frame differ.
+std::string DifferingBlocks(const std::vector<uint32>& a, const std::vector<uint32>& b,
+	BRect frame, int side)
+{
+	int width = frame.IntegerWidth() + 1, height = frame.IntegerHeight() + 1;
+	std::string differing;
+	for (int top = 0; top < height; top += side) {
+		for (int left = 0; left < width; left += side) {
+			bool same = true;
+			for (int y = top; y < std::min(height, top + side) && same; y++) {
+				for (int x = left; x < std::min(width, left + side) && same; x++)
+					same = a[size_t(y) * width + x] == b[size_t(y) * width + x];
+			}
+			if (!same)
+				differing += "(" + std::to_string(left) + "," + std::to_string(top) + ") ";
+		}
+	}
+	return differing;
+}
+
+} // namespace
+
+TEST_F(LookMenuTest, ACopyWithAllAttributesOpensLookingTheSame)
+{
+	OpenDecor();
+	ChooseOk("Background", "Sage");
+	ASSERT_EQ(Select(fWindow, {Entry("tile.png")}), B_OK);
+	ChooseOk("Background", "Use Selected Image");
+	ChooseOk("Background", "Center Image");
+	ASSERT_EQ(Select(fWindow, {Entry("square.png")}), B_OK);
+	ChooseOk("Window", "Use Selected Image as Folder Icon");
+	ChooseOk("Window", "Mini Icon View");
+	ChooseOk("Window", "Clean Up");
+	ASSERT_EQ(Select(fWindow, {}), B_OK);
+
+	// Clean Up put the entries on the mini icons' grid in name order.
+	tracker::PoseLayout layout(16);
+	layout.SetViewWidth(fArea.Width() + 1);
+	const char* byName[] = {"bad.png", "sample", "square.png", "tile.png"};
+	for (int i = 0; i < 4; i++) {
+		BPoint place;
+		EXPECT_TRUE(Eventually([&] {
+			BNode node(Entry(byName[i]).c_str());
+			return tracker::read_pose_location(node, &place) && place == layout.CellLocation(i);
+		})) << byName[i] << " at " << place.x << "," << place.y;
+	}
+	BNode node(fFolder.c_str());
+	tracker::BackgroundImage image;
+	ASSERT_TRUE(Eventually([&] {
+		attr_info info;
+		return tracker::read_icon_size(node) == 16 && tracker::read_background_image(node, &image)
+			&& image.placement == tracker::ImagePlacement::kCentred
+			&& node.GetAttrInfo("BEOS:M:STD_ICON", &info) == B_OK;
+	})) << "not every choice was stored";
+	BPoint centre(floorf(fArea.Width() / 2), floorf(fArea.Height() / 2));
+	ASSERT_TRUE(Shows({{At(5, 5), 0xb0c4a0}, {At(centre.x - 3, centre.y), 0xff0000},
+		{At(centre.x + 3, centre.y), 0x0000ff}}));
+	std::vector<uint32> original = SteadyPixels(fPoses);
+	ASSERT_FALSE(original.empty()) << "the window never stood still";
+	CloseWindow(fWindow);
+
+	std::string copy = testlib::ScratchHome() + "/Decor copy";
+	std::string command = testlib::BuiltProgram("copyattr") + " -d -r '" + fFolder + "' '" + copy
+		+ "'";
+	ASSERT_EQ(system(command.c_str()), 0);
+	int32 window = Open(copy);
+	ASSERT_GE(window, 2);
+	ASSERT_EQ(PosesFrame(window, fFrame), fPoses) << "the copy's window stands elsewhere";
+	ASSERT_TRUE(WaitForPoseCount(window, 4));
+	std::vector<uint32> copied;
+	std::string differing;
+	EXPECT_TRUE(Eventually([&] {
+		copied = SteadyPixels(fPoses);
+		differing = copied.size() == original.size()
+			? DifferingBlocks(original, copied, fPoses, 32) : "all";
+		return differing.empty();
+	})) << "the copy's window differs in the blocks of 32 pixels at " << differing;
+}
