@@ -17,7 +17,9 @@
 #include <ScratchHome.h>
 #include <Xvfb.h>
 
+#include <dirent.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <fstream>
 #include <set>
@@ -94,6 +96,64 @@ TEST_F(TrackerTest, EntriesWithoutAPlaceTakeTheFirstFreeGridPlaces)
 		}
 		return others == std::set<uint32>{green.rgb, blue.rgb};
 	})) << "cells 1 and 2 show " << std::hex << *others.begin() << " " << *others.rbegin();
+}
+
+// The window reads a folder in batches, the first one small. A stored
+// place read in a later batch wins over the grid place an earlier batch
+// gave: the icon the grid put there moves to the next free place, so that
+// every icon can be seen and no place stays empty.
+TEST_F(TrackerTest, AStoredPlaceReadLaterPushesAGridIconAside)
+{
+	constexpr int kEntries = 100;
+	std::string folder = MakeFolder("Batches");
+	BRect frame(10, 10, 1010, 740);
+	StoreFrame(folder, frame);
+	tracker::PoseLayout layout;
+	layout.SetViewWidth(frame.Width() - B_V_SCROLL_BAR_WIDTH);
+	PaletteColour red = Nearest(255, 0, 0), green = Nearest(0, 255, 0);
+	for (int i = 0; i < kEntries; i++)
+		MakeIconFile(folder + "/entry " + std::to_string(i), green);
+	// The entry the folder lists last comes in a later batch than the one
+	// it lists first, which the grid puts on cell 0.
+	std::string last;
+	DIR* dir = opendir(folder.c_str());
+	ASSERT_NE(dir, nullptr);
+	while (struct dirent* entry = readdir(dir)) {
+		if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+			last = entry->d_name;
+	}
+	closedir(dir);
+	MakeIconFile(folder + "/" + last, red);
+	StorePlace(folder + "/" + last, layout.CellLocation(0));
+
+	ASSERT_EQ(Open(folder), 2);
+	ASSERT_TRUE(WaitForPoseCount(2, kEntries));
+	BRect poses = PosesFrame(2, frame);
+	ASSERT_LT(poses.top + layout.CellLocation(kEntries - 1).y + 32,
+		frame.bottom - B_H_SCROLL_BAR_HEIGHT) << "the window shows too few cells";
+	// One cell red, every other cell up to the count green.
+	auto showsRedAt = [&](int redCell, std::string* wrong) {
+		return Eventually([&] {
+			testlib::Image image = testlib::Screenshot();
+			wrong->clear();
+			for (int cell = 0; cell < kEntries && !image.Empty(); cell++) {
+				BPoint centre = IconCentre(poses, layout.CellLocation(cell));
+				uint32 pixel = image.At(int(centre.x), int(centre.y));
+				if (pixel != (cell == redCell ? red.rgb : green.rgb)) {
+					char line[40];
+					snprintf(line, sizeof(line), "cell %d shows %06x; ", cell, pixel);
+					*wrong += line;
+				}
+			}
+			return !image.Empty() && wrong->empty();
+		});
+	};
+	std::string wrong;
+	EXPECT_TRUE(showsRedAt(0, &wrong)) << wrong;
+	// A place stored while the window is open wins the same way: the grid
+	// icon on cell 1 takes the place given up on cell 0.
+	StorePlace(folder + "/" + last, layout.CellLocation(1));
+	EXPECT_TRUE(showsRedAt(1, &wrong)) << wrong;
 }
 
 TEST_F(TrackerTest, BackgroundColourImageAndMiniIconsComeFromAttributes)

@@ -127,8 +127,21 @@ BPoint PoseLayout::TakeFirstFree()
 
 BPoint PoseLayout::CellLocation(int64 index) const
 {
-	int64 column = index % fColumns;
-	int64 row = index / fColumns;
+	return _GridPlace(index % fColumns, index / fColumns);
+}
+
+std::vector<BPoint> PoseLayout::GridPlacesUnder(BPoint location) const
+{
+	std::vector<BPoint> places;
+	_ForEachCell(location, [&](int64 column, int64 row) {
+		if (column >= 0 && row >= 0)
+			places.push_back(_GridPlace(column, row));
+	});
+	return places;
+}
+
+BPoint PoseLayout::_GridPlace(int64 column, int64 row) const
+{
 	return BPoint(kMargin + column * kCellWidth + floorf((kCellWidth - fIconSize) / 2),
 		kMargin + row * CellHeight());
 }

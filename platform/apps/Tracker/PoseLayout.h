@@ -12,6 +12,7 @@
 #include <Rect.h>
 
 #include <unordered_map>
+#include <vector>
 
 namespace tracker {
 
@@ -40,11 +41,15 @@ public:
 	BPoint TakeFirstFree();
 	// The place of the grid cell index (in that order), free or not.
 	BPoint CellLocation(int64 index) const;
+	// The grid places of the cells a pose at location touches: where the
+	// grid may have put an icon that it covers.
+	std::vector<BPoint> GridPlacesUnder(BPoint location) const;
 
 private:
 	template<typename Visit>
 	void _ForEachCell(BPoint location, Visit visit) const;
 	bool _IsFree(int64 column, int64 row) const;
+	BPoint _GridPlace(int64 column, int64 row) const;
 
 	int32 fIconSize;
 	int64 fColumns;

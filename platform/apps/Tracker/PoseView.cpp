@@ -41,6 +41,12 @@ size_t fitting_length(const BView* view, const char* name, float width)
 	return length;
 }
 
+// A grid place as a key: grid places lie on whole pixels.
+uint64 place_key(BPoint place)
+{
+	return (uint64(uint32(int32(place.x))) << 32) | uint32(int32(place.y));
+}
+
 } // namespace
 
 PoseView::PoseView(BRect frame, const entry_ref& folder, int32 iconSize)
@@ -173,15 +179,64 @@ void PoseView::_AddPose(std::unique_ptr<Pose> pose)
 	if (fShowsTrash)
 		_LabelAsTrashed(*pose);
 	if (pose->HasStoredLocation())
-		fLayout.Occupy(pose->Location());
+		_TakeStoredPlace(*pose);
 	else
-		pose->SetLocation(fLayout.TakeFirstFree());
+		_TakeGridPlace(*pose);
 	BRect frame = fLayout.PoseFrame(pose->Location());
 	fExtent = fPoses.empty() ? frame : fExtent | frame;
 	_InvalidatePose(*pose);
 	fByNode.emplace(pose->Node().node, pose.get());
 	pose->SetIndex(fPoses.size());
 	fPoses.push_back(std::move(pose));
+}
+
+void PoseView::_TakeGridPlace(Pose& pose)
+{
+	pose.SetLocation(fLayout.TakeFirstFree());
+	fGridPlaced[place_key(pose.Location())] = {&pose, pose.Node().node};
+}
+
+// A stored place wins over the grid's: an icon that the grid put where the
+// pose now stands moves to the next free grid place, whichever of them
+// was read first. That move is not stored: the grid placed the icon, and
+// places it anew whenever the folder opens.
+void PoseView::_TakeStoredPlace(Pose& pose)
+{
+	BRect frame = fLayout.PoseFrame(pose.Location());
+	std::vector<Pose*> covered;
+	for (BPoint place : fLayout.GridPlacesUnder(pose.Location())) {
+		Pose* other = _GridPoseAt(place);
+		if (other == nullptr || other == &pose || !fLayout.PoseFrame(place).Intersects(frame))
+			continue;
+		_InvalidatePose(*other);
+		fLayout.Release(place);
+		fGridPlaced.erase(place_key(place));
+		covered.push_back(other);
+	}
+	fLayout.Occupy(pose.Location());
+	for (Pose* other : covered) {
+		_TakeGridPlace(*other);
+		fExtent = fExtent | fLayout.PoseFrame(other->Location());
+		_InvalidatePose(*other);
+	}
+}
+
+// The pose that the grid put at place, if it still stands there.
+Pose* PoseView::_GridPoseAt(BPoint place)
+{
+	auto held = fGridPlaced.find(place_key(place));
+	if (held == fGridPlaced.end())
+		return nullptr;
+	// Looked for among the poses shown before it is looked at: one that
+	// went may have left its record behind.
+	auto [first, last] = fByNode.equal_range(held->second.node);
+	for (auto shown = first; shown != last; ++shown) {
+		Pose* pose = shown->second;
+		if (pose == held->second.pose && !pose->HasStoredLocation() && pose->Location() == place)
+			return pose;
+	}
+	fGridPlaced.erase(held);
+	return nullptr;
 }
 
 void PoseView::_InvalidatePose(const Pose& pose)
@@ -460,6 +515,7 @@ void PoseView::CleanUp()
 		return order != 0 ? order < 0 : strcmp(a->Name(), b->Name()) < 0;
 	});
 	fLayout.Clear();
+	fGridPlaced.clear();
 	for (size_t i = 0; i < byName.size(); i++) {
 		Pose* pose = byName[i];
 		pose->SetLocation(fLayout.CellLocation(int64(i)));

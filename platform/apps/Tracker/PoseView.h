@@ -118,6 +118,9 @@ public:
 private:
 	void _AddBatch(PoseBatch* batch);
 	void _AddPose(std::unique_ptr<Pose> pose);
+	void _TakeGridPlace(Pose& pose);
+	void _TakeStoredPlace(Pose& pose);
+	Pose* _GridPoseAt(BPoint place);
 	void _InvalidatePose(const Pose& pose);
 	void _UpdateScrollBars();
 	void _DrawPose(const Pose& pose, BRect updateRect);
@@ -200,6 +203,13 @@ private:
 	// By inode alone (a few bytes less for each of a big folder's poses);
 	// the device is checked on lookup.
 	std::unordered_multimap<ino_t, Pose*> fByNode;
+	// The poses the grid placed, by their place, for a stored place read
+	// later to push aside. Checked on use: a pose may have moved or gone.
+	struct GridHolder {
+		Pose* pose;
+		ino_t node;
+	};
+	std::unordered_map<uint64, GridHolder> fGridPlaced;
 	// Entries that left while the folder was being read: a batch read
 	// before they left must not bring them back.
 	EntrySet fLeftWhileReading;

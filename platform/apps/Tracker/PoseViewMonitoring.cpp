@@ -217,7 +217,7 @@ void PoseView::_AttributeChanged(const node_ref& node, const char* attribute)
 			fLayout.Release(pose->Location());
 			pose->SetLocation(location);
 			pose->SetHasStoredLocation(true);
-			fLayout.Occupy(location);
+			_TakeStoredPlace(*pose);
 			fExtent = fExtent | fLayout.PoseFrame(location);
 			_InvalidatePose(*pose);
 			_UpdateScrollBars();
