@@ -14,9 +14,11 @@ namespace tracker {
 
 namespace {
 
-// The first batch comes soon, so that a big folder shows icons at once;
-// later ones are larger, so that a big folder fills with few redraws.
+// The first batch is read before the window is shown, so that its first
+// frame holds icons: a few, and never for long. Later ones are larger, so
+// that a big folder fills with few redraws.
 constexpr size_t kFirstBatch = 64;
+constexpr bigtime_t kFirstBatchTime = 5000;
 constexpr size_t kBatch = 2048;
 constexpr bigtime_t kBatchTime = 50000;
 
@@ -34,30 +36,46 @@ PoseKind kind_of(const struct stat& st)
 } // namespace
 
 struct FolderReader::Shared {
-	entry_ref folder;
 	BMessenger view;
 	int32 iconSize;
 	std::atomic<bool> stopped{false};
+	// Used by the constructor, then by the thread alone.
+	BDirectory directory;
+	node_ref folderNode;
+	struct stat before;
+	bool changed = false;
+	bool readToEnd = false;
+	std::vector<node_ref> read;
 };
+
+// False when the view is no longer there to take it.
+bool FolderReader::_Send(Shared& shared, std::unique_ptr<PoseBatch> batch)
+{
+	BMessage message(kPoseBatch);
+	message.AddPointer("batch", batch.get());
+	if (shared.stopped || shared.view.SendMessage(&message) != B_OK)
+		return false;
+	batch.release();
+	return true;
+}
 
 FolderReader::FolderReader(const entry_ref& folder, BMessenger view, int32 iconSize)
 	:
 	fShared(std::make_shared<Shared>())
 {
-	fShared->folder = folder;
-	fShared->view = view;
-	fShared->iconSize = iconSize;
+	Shared& shared = *fShared;
+	shared.view = view;
+	shared.iconSize = iconSize;
+	shared.directory.SetTo(&folder);
+	shared.directory.GetNodeRef(&shared.folderNode);
+	shared.changed = shared.directory.GetStat(&shared.before) != B_OK;
+	fFirst = _ReadBatch(shared, kFirstBatch, kFirstBatchTime);
 	// The thread holds its own share: it may outlive the window.
 	auto* share = new std::shared_ptr<Shared>(fShared);
 	thread_id thread = spawn_thread(_Run, "folder reader", B_NORMAL_PRIORITY, share);
 	if (thread < 0 || resume_thread(thread) != B_OK) {
 		delete share;
-		auto batch = std::make_unique<PoseBatch>();
-		batch->done = true;
-		BMessage message(kPoseBatch);
-		message.AddPointer("batch", batch.get());
-		if (view.SendMessage(&message) == B_OK)
-			batch.release();
+		fFirst->done = true;
 	}
 }
 
@@ -105,6 +123,26 @@ std::unique_ptr<Pose> FolderReader::MakePose(BEntry& entry, int32 iconSize)
 	return pose;
 }
 
+std::unique_ptr<PoseBatch> FolderReader::_ReadBatch(Shared& shared, size_t limit,
+	bigtime_t timeLimit)
+{
+	auto batch = std::make_unique<PoseBatch>();
+	bigtime_t started = system_time();
+	BEntry entry;
+	while (batch->poses.size() < limit && system_time() - started <= timeLimit) {
+		if (shared.stopped || shared.directory.InitCheck() != B_OK
+			|| shared.directory.GetNextEntry(&entry) != B_OK) {
+			batch->done = shared.readToEnd = true;
+			break;
+		}
+		if (std::unique_ptr<Pose> pose = MakePose(entry, shared.iconSize)) {
+			shared.read.push_back(pose->Node());
+			batch->poses.push_back(std::move(pose));
+		}
+	}
+	return batch;
+}
+
 // The folder is read first, and watched after: setting a watch up lists the
 // folder and reads every entry's stat and attributes once more, which
 // would hold the icons back. A change before the watch began is told by
@@ -114,54 +152,28 @@ int32 FolderReader::_Run(void* data)
 {
 	std::unique_ptr<std::shared_ptr<Shared>> share(static_cast<std::shared_ptr<Shared>*>(data));
 	Shared& shared = **share;
-	BDirectory folder(&shared.folder);
-	node_ref folderNode;
-	folder.GetNodeRef(&folderNode);
-	struct stat before;
-	bool changed = folder.GetStat(&before) != B_OK;
-	auto batch = std::make_unique<PoseBatch>();
-	size_t limit = kFirstBatch;
-	bigtime_t started = system_time();
-	auto send = [&](bool done, bool settled) {
-		batch->done = done;
-		batch->settled = settled;
-		BMessage message(kPoseBatch);
-		message.AddPointer("batch", batch.get());
-		if (shared.stopped || shared.view.SendMessage(&message) != B_OK)
-			return false;
-		batch.release();
-		batch = std::make_unique<PoseBatch>();
-		limit = kBatch;
-		started = system_time();
-		return true;
-	};
-	BEntry entry;
-	std::vector<node_ref> read;
-	while (!shared.stopped && folder.InitCheck() == B_OK && folder.GetNextEntry(&entry) == B_OK) {
-		if (std::unique_ptr<Pose> pose = MakePose(entry, shared.iconSize)) {
-			read.push_back(pose->Node());
-			batch->poses.push_back(std::move(pose));
-		}
-		if ((batch->poses.size() >= limit || system_time() - started > kBatchTime)
-			&& !send(false, false))
+	while (!shared.readToEnd) {
+		if (!_Send(shared, _ReadBatch(shared, kBatch, kBatchTime)))
 			return B_OK;
 	}
-	if (!send(true, false))
-		return B_OK;
 
-	watch_node(&folderNode, B_WATCH_DIRECTORY | B_WATCH_NAME, shared.view);
-	for (const node_ref& node : read) {
+	BDirectory& folder = shared.directory;
+	watch_node(&shared.folderNode, B_WATCH_DIRECTORY | B_WATCH_NAME, shared.view);
+	for (const node_ref& node : shared.read) {
 		if (shared.stopped)
 			return B_OK;
 		watch_node(&node, B_WATCH_ATTR, shared.view);
 	}
 	struct stat after;
-	changed = changed || folder.GetStat(&after) != B_OK
-		|| after.st_mtim.tv_sec != before.st_mtim.tv_sec
-		|| after.st_mtim.tv_nsec != before.st_mtim.tv_nsec;
+	bool changed = shared.changed || folder.GetStat(&after) != B_OK
+		|| after.st_mtim.tv_sec != shared.before.st_mtim.tv_sec
+		|| after.st_mtim.tv_nsec != shared.before.st_mtim.tv_nsec;
+	auto batch = std::make_unique<PoseBatch>();
+	batch->done = batch->settled = true;
 	if (changed) {
 		batch->hasListing = true;
 		folder.Rewind();
+		BEntry entry;
 		while (folder.GetNextEntry(&entry) == B_OK) {
 			char name[B_FILE_NAME_LENGTH];
 			node_ref node;
@@ -169,7 +181,7 @@ int32 FolderReader::_Run(void* data)
 				batch->listing.push_back({node, name});
 		}
 	}
-	send(true, true);
+	_Send(shared, std::move(batch));
 	return B_OK;
 }
 

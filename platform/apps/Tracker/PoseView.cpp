@@ -41,6 +41,16 @@ size_t fitting_length(const BView* view, const char* name, float width)
 	return length;
 }
 
+// A bar whose range is set redraws, changed or not; the two bars' redraws
+// together would span the whole window (each batch of a big folder's).
+void set_range(BScrollBar* bar, float min, float max)
+{
+	float oldMin, oldMax;
+	bar->GetRange(&oldMin, &oldMax);
+	if (oldMin != min || oldMax != std::max(min, max))
+		bar->SetRange(min, max);
+}
+
 // A grid place as a key: grid places lie on whole pixels.
 uint64 place_key(BPoint place)
 {
@@ -96,6 +106,8 @@ void PoseView::AttachedToWindow()
 	if (!fReader) {
 		fReaderIconSize = fLayout.IconSize();
 		fReader = std::make_unique<FolderReader>(fFolderRef, BMessenger(this), fReaderIconSize);
+		// Before the window is first drawn, so that it opens with icons.
+		_AddBatch(fReader->TakeFirstBatch().release());
 	}
 }
 
@@ -152,16 +164,27 @@ void PoseView::_AddBatch(PoseBatch* batch)
 	// the order the folder lists its entries in.
 	std::stable_partition(batch->poses.begin(), batch->poses.end(),
 		[](const std::unique_ptr<Pose>& pose) { return pose->HasStoredLocation(); });
+	// One rectangle for what the batch brings into view: drawn in one
+	// pass, not one pass for each icon.
+	BRect bounds = Bounds(), dirty;
 	for (std::unique_ptr<Pose>& pose : batch->poses) {
-		if (fLeftWhileReading.count({pose->Node(), pose->Name()}) == 0
-			&& _PoseFor(pose->Node(), pose->Name()) == nullptr)
-			_AddPose(std::move(pose));
+		if (fLeftWhileReading.count({pose->Node(), pose->Name()}) != 0
+			|| _PoseFor(pose->Node(), pose->Name()) != nullptr)
+			continue;
+		_AddPose(std::move(pose), false);
+		BRect frame = fLayout.PoseFrame(fPoses.back()->Location());
+		if (frame.Intersects(bounds))
+			dirty = dirty.IsValid() ? dirty | frame : frame;
 	}
+	if (dirty.IsValid())
+		Invalidate(dirty);
 	if (batch->hasListing)
 		_Reconcile(batch->listing);
+	if (!batch->poses.empty() || batch->hasListing)
+		_UpdateScrollBars();
 	// The first icons are drawn now rather than behind whatever else the
-	// window has queued.
-	if (first && Window() != nullptr)
+	// window has queued, and in the same pass as the scroll bars.
+	if (first && Window() != nullptr && !Window()->IsHidden())
 		Window()->UpdateIfNeeded();
 	if (batch->done)
 		fFilled = true;
@@ -170,11 +193,9 @@ void PoseView::_AddBatch(PoseBatch* batch)
 		fLeftWhileReading.clear();
 		fArrivedWhileReading.clear();
 	}
-	if (!batch->poses.empty() || batch->hasListing)
-		_UpdateScrollBars();
 }
 
-void PoseView::_AddPose(std::unique_ptr<Pose> pose)
+void PoseView::_AddPose(std::unique_ptr<Pose> pose, bool invalidate)
 {
 	if (fShowsTrash)
 		_LabelAsTrashed(*pose);
@@ -184,7 +205,8 @@ void PoseView::_AddPose(std::unique_ptr<Pose> pose)
 		_TakeGridPlace(*pose);
 	BRect frame = fLayout.PoseFrame(pose->Location());
 	fExtent = fPoses.empty() ? frame : fExtent | frame;
-	_InvalidatePose(*pose);
+	if (invalidate)
+		_InvalidatePose(*pose);
 	fByNode.emplace(pose->Node().node, pose.get());
 	pose->SetIndex(fPoses.size());
 	fPoses.push_back(std::move(pose));
@@ -252,14 +274,14 @@ void PoseView::_UpdateScrollBars()
 	if (BScrollBar* bar = ScrollBar(B_VERTICAL)) {
 		float top = std::min(0.0f, fExtent.top - kScrollMargin);
 		float bottom = std::max(bounds.Height(), fExtent.bottom + kScrollMargin);
-		bar->SetRange(top, bottom - bounds.Height());
+		set_range(bar, top, bottom - bounds.Height());
 		bar->SetProportion(bounds.Height() / (bottom - top));
 		bar->SetSteps(fLayout.CellHeight() / 2, std::max(1.0f, bounds.Height() - fLayout.CellHeight()));
 	}
 	if (BScrollBar* bar = ScrollBar(B_HORIZONTAL)) {
 		float left = std::min(0.0f, fExtent.left - kScrollMargin);
 		float right = std::max(bounds.Width(), fExtent.right + kScrollMargin);
-		bar->SetRange(left, right - bounds.Width());
+		set_range(bar, left, right - bounds.Width());
 		bar->SetProportion(bounds.Width() / (right - left));
 		bar->SetSteps(fLayout.CellWidth() / 2, std::max(1.0f, bounds.Width() - fLayout.CellWidth()));
 	}

@@ -117,7 +117,8 @@ public:
 
 private:
 	void _AddBatch(PoseBatch* batch);
-	void _AddPose(std::unique_ptr<Pose> pose);
+	// Invalidates the pose where it stands, unless the caller does.
+	void _AddPose(std::unique_ptr<Pose> pose, bool invalidate = true);
 	void _TakeGridPlace(Pose& pose);
 	void _TakeStoredPlace(Pose& pose);
 	Pose* _GridPoseAt(BPoint place);
