@@ -459,6 +459,11 @@ void BenchTrash()
 		"plain open(O_EXCL)+write+rename");
 	printf("  beyond the round trip: %.3f ms; ratio to the plain move %.2f\n",
 		Median(request) - Median(own), (Median(request) - Median(own)) / Median(plain));
+	// No request can beat a round trip plus the move itself.
+	double floor = Median(own) + Median(plain);
+	printf("  the stack's floor (a round trip + the plain move): %.3f ms = %.2f x the plain move%s; "
+		"the request is %.2f x the floor\n", floor, floor / Median(plain),
+		floor / Median(plain) > 2.0 ? ", above the target" : "", Median(request) / floor);
 }
 
 } // namespace

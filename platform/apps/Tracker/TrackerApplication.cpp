@@ -11,9 +11,8 @@
 #include <Message.h>
 #include <Path.h>
 
-// The switch that turns off the kit's shortcut of "Window" requests
-// straight to its own list of windows (the Tracker's list leaves alerts
-// and menus out).
+// Where the kit's listener learns which window a request names: the
+// Tracker's list leaves alerts and menus out, the kit's would not.
 #include "app/AppPrivate.h"
 
 #include <stdio.h>
@@ -58,6 +57,46 @@ bool is_trash_folder(const node_ref& folder)
 		&& BDirectory(home.Path()).GetNodeRef(&trash) == B_OK && trash == folder;
 }
 
+// The Tracker's window that a "Window" specifier names: by index, reverse
+// index or name. Invalid when there is none.
+BMessenger named_window(BMessage* specifier, int32 form)
+{
+	WindowList& windows = WindowList::Default();
+	if (form == B_NAME_SPECIFIER) {
+		const char* name = nullptr;
+		if (specifier->FindString("name", &name) == B_OK && name != nullptr)
+			return windows.Named(name);
+		return BMessenger();
+	}
+	int32 at = -1;
+	if ((form != B_INDEX_SPECIFIER && form != B_REVERSE_INDEX_SPECIFIER)
+		|| specifier->FindInt32("index", &at) != B_OK)
+		return BMessenger();
+	if (form == B_REVERSE_INDEX_SPECIFIER)
+		at = windows.Count() - 1 - at;
+	return windows.At(at);
+}
+
+// On the team's listener thread, for each request from another team: one
+// for a window goes straight to it, which answers the sender itself,
+// sparing the round through the application's thread. A quit request goes
+// that round (the application answers for a window that closes without a
+// word), and so does one for no window, which the application refuses.
+BMessenger window_for_request(BMessage* request)
+{
+	int32 index, form;
+	BMessage specifier;
+	const char* property = nullptr;
+	if (request->what == B_QUIT_REQUESTED
+		|| request->GetCurrentSpecifier(&index, &specifier, &form, &property) != B_OK
+		|| property == nullptr || strcmp(property, "Window") != 0)
+		return BMessenger();
+	BMessenger window = named_window(&specifier, form);
+	if (window.IsValid())
+		request->PopSpecifier();
+	return window;
+}
+
 } // namespace
 
 TrackerApplication::TrackerApplication(bool commandLineChecked)
@@ -65,9 +104,8 @@ TrackerApplication::TrackerApplication(bool commandLineChecked)
 	BApplication(kTrackerSignature),
 	fQuietArguments(commandLineChecked)
 {
-	// The Tracker's scripting windows are its own, not the kit's list:
-	// requests come to this looper to be resolved.
-	be::app::application_set_window_shortcut(false);
+	// The Tracker's scripting windows are its own, not the kit's list.
+	be::app::application_set_window_resolver(window_for_request);
 
 	(new StatusWindow)->RunHidden();
 	entry_ref desktop = desktop_folder();
@@ -202,20 +240,7 @@ BHandler* TrackerApplication::ResolveSpecifier(BMessage* message, int32 index,
 		|| (what != B_INDEX_SPECIFIER && what != B_REVERSE_INDEX_SPECIFIER
 			&& what != B_NAME_SPECIFIER))
 		return BApplication::ResolveSpecifier(message, index, specifier, what, property);
-	WindowList& windows = WindowList::Default();
-	BMessenger window;
-	if (what == B_NAME_SPECIFIER) {
-		const char* name = nullptr;
-		if (specifier->FindString("name", &name) == B_OK && name != nullptr)
-			window = windows.Named(name);
-	} else {
-		int32 at = -1;
-		if (specifier->FindInt32("index", &at) == B_OK) {
-			if (what == B_REVERSE_INDEX_SPECIFIER)
-				at = windows.Count() - 1 - at;
-			window = windows.At(at);
-		}
-	}
+	BMessenger window = named_window(specifier, what);
 	if (!window.IsValid()) {
 		reply_error(message, B_BAD_INDEX, "Window specifier out of range");
 		return nullptr;

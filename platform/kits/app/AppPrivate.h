@@ -32,11 +32,16 @@ BMessenger application_window_messenger(int32 index, const char* name);
 BMessenger application_window_for_request(BMessage* message);
 
 // An application that resolves "Window" over a list of its own (the
-// Tracker's leaves its alerts and menus out) turns that shortcut off: its
-// listener then hands every request to the application's looper, whose
-// ResolveSpecifier decides. On by default.
-void application_set_window_shortcut(bool enabled);
-bool application_window_shortcut();
+// Tracker's leaves its alerts and menus out) puts its own resolver in the
+// kit list's place. It is called on the listener's thread, as the kit's
+// is, and does what application_window_for_request() does; an invalid
+// messenger leaves the request to the application's looper, whose
+// ResolveSpecifier decides.
+typedef BMessenger (*window_resolver)(BMessage* request);
+void application_set_window_resolver(window_resolver resolver);
+// The resolver for requests from another team: the application's own, or
+// application_window_for_request().
+BMessenger application_resolve_window(BMessage* request);
 
 // Made by the interface kit: starts readying the display (a connection,
 // the system fonts) in the background, for the first window the new

@@ -32,17 +32,18 @@ property_info kApplicationProperties[] = {
 } // namespace
 
 namespace {
-std::atomic<bool> sWindowShortcut{true};
+std::atomic<window_resolver> sWindowResolver{nullptr};
 }
 
-void be::app::application_set_window_shortcut(bool enabled)
+void be::app::application_set_window_resolver(window_resolver resolver)
 {
-	sWindowShortcut = enabled;
+	sWindowResolver = resolver;
 }
 
-bool be::app::application_window_shortcut()
+BMessenger be::app::application_resolve_window(BMessage* request)
 {
-	return sWindowShortcut;
+	window_resolver resolver = sWindowResolver;
+	return resolver != nullptr ? resolver(request) : application_window_for_request(request);
 }
 
 BMessenger be::app::application_window_for_request(BMessage* message)

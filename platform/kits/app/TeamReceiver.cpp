@@ -78,8 +78,8 @@ public:
 		if (incoming.kind == be::ipc::FrameKind::kMessage && channel.IsValid())
 			replyTarget = std::make_shared<RemoteReplyTarget>(channel);
 		BMessenger target = MessengerAccess::Make(getpid(), looper, incoming.handler);
-		if (looper == application_token() && application_window_shortcut()) {
-			BMessenger window = application_window_for_request(message.get());
+		if (looper == application_token()) {
+			BMessenger window = application_resolve_window(message.get());
 			if (window.IsValid())
 				target = window;
 		}

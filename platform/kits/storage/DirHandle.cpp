@@ -93,15 +93,17 @@ status_t DirHandle::OpenFolder(dev_t device, ino_t inode, DirHandle** handle)
 	status_t status = ref_directory_path(device, inode, &path);
 	if (status != B_OK)
 		return status;
-	DirHandle* folder;
-	status = Open(path.c_str(), &folder);
-	if (status != B_OK)
-		return status;
-	if (folder->Device() != device || folder->Inode() != inode) {
-		folder->Release();
+	// The folder's own numbers tell that the table's path still names it:
+	// no second look at the kernel's name for it (Path() asks anyway).
+	int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0)
+		return errno_to_status(errno);
+	struct stat st;
+	if (fstat(fd, &st) != 0 || st.st_dev != device || st.st_ino != inode) {
+		close(fd);
 		return B_ENTRY_NOT_FOUND;
 	}
-	*handle = folder;
+	*handle = new DirHandle(fd, device, inode, std::move(path));
 	return B_OK;
 }
 
