@@ -285,7 +285,7 @@ void PoseView::_Relayout()
 	}
 	for (const std::unique_ptr<Pose>& pose : fPoses) {
 		if (!pose->HasStoredLocation())
-			pose->SetLocation(fLayout.TakeFirstFree());
+			_TakeGridPlace(*pose);
 		BRect frame = fLayout.PoseFrame(pose->Location());
 		fExtent = pose->Index() == 0 ? frame : fExtent | frame;
 	}
