@@ -395,3 +395,27 @@ TEST_F(LookMenuTest, ACopyWithAllAttributesOpensLookingTheSame)
 		return differing.empty();
 	})) << "the copy's window differs in the blocks of 32 pixels at " << differing;
 }
+
+TEST_F(LookMenuTest, TheEmptySpaceMenuOffersTheBackground)
+{
+	OpenDecor();
+	// The menu opens under the pointer; its last item is Background, whose
+	// first colours are White, then Desktop Blue.
+	BPoint empty = At(200, 60);
+	char open[120];
+	snprintf(open, sizeof(open), "mousemove %d %d click 3", int(empty.x), int(empty.y));
+	ASSERT_EQ(testlib::Xdotool(open), 0);
+	ASSERT_TRUE(Eventually([] {
+		return testlib::CommandOutput(
+			"xdotool search --onlyvisible --name '^PoseContext$' 2>/dev/null") != "";
+	})) << "no menu at the pointer";
+	ASSERT_EQ(testlib::Xdotool("key --delay 150 Up Right Down Return"), 0);
+	BNode node(fFolder.c_str());
+	rgb_color stored = {};
+	EXPECT_TRUE(Eventually([&] {
+		return tracker::read_view_color(node, &stored) && stored.red == 51 && stored.green == 102
+			&& stored.blue == 152;
+	})) << "stored " << int(stored.red) << "," << int(stored.green) << "," << int(stored.blue);
+	EXPECT_TRUE(Shows({{At(20, 20), 0x336698}}));
+	EXPECT_TRUE(Marked("Background", "Desktop Blue")) << "the menu bar's mark did not follow";
+}
