@@ -3,6 +3,7 @@
 // background image attribute with its placement.
 #include "PngFiles.h"
 
+#include "BackgroundAttribute.h"
 #include "IconFromImage.h"
 #include "LookAttributes.h"
 #include "PngImage.h"
@@ -187,14 +188,14 @@ TEST(IconFromImageTest, BothIconAttributesAreWritten)
 	}
 }
 
-TEST(BackgroundAttributeTest, ThePlacementIsKeptAfterThePixels)
+TEST(BackgroundAttributeTest, TheImageAndItsPlacementAreKept)
 {
 	std::string path = testlib::MakeScratchDir("background");
 	BNode node(path.c_str());
 	tracker::BackgroundImage image;
 	image.width = 3;
 	image.height = 2;
-	image.pixels = {1, 2, 3, 4, 5, 0xff000000};
+	image.pixels = {0xff010203, 0x80040506, 0x00000000, 0xffffffff, 0xff00ff00, 0x7f123456};
 	for (tracker::ImagePlacement placement : {tracker::ImagePlacement::kTiled,
 			tracker::ImagePlacement::kCentred, tracker::ImagePlacement::kScaled}) {
 		image.placement = placement;
@@ -205,18 +206,55 @@ TEST(BackgroundAttributeTest, ThePlacementIsKeptAfterThePixels)
 		EXPECT_EQ(read.pixels, image.pixels);
 		EXPECT_EQ(read.width, 3u);
 	}
-	// What folders kept before there was a placement: the header and the
-	// pixels alone, drawn from the left-top.
-	uint32 old[2 + 6] = {3, 2, 1, 2, 3, 4, 5, 6};
-	ASSERT_EQ(node.WriteAttr(tracker::kBackgroundImageAttr, B_RAW_TYPE, 0, old, sizeof(old)),
-		ssize_t(sizeof(old)));
-	tracker::BackgroundImage read;
-	ASSERT_TRUE(tracker::read_background_image(node, &read));
-	EXPECT_EQ(read.placement, tracker::ImagePlacement::kAtLeftTop);
-	EXPECT_EQ(read.pixels, (std::vector<uint32>{1, 2, 3, 4, 5, 6}));
+	// What folders kept before: the bare pixels, with the placement after
+	// them or (older still) without, drawn from the left-top.
+	struct Old {
+		std::vector<uint32> raw;
+		tracker::ImagePlacement placement;
+	} olds[] = {
+		{{3, 2, 1, 2, 3, 4, 5, 6}, tracker::ImagePlacement::kAtLeftTop},
+		{{3, 2, 1, 2, 3, 4, 5, 6, 2}, tracker::ImagePlacement::kCentred},
+	};
+	for (const Old& old : olds) {
+		ASSERT_EQ(node.WriteAttr(tracker::kBackgroundImageAttr, B_RAW_TYPE, 0, old.raw.data(),
+			old.raw.size() * 4), ssize_t(old.raw.size() * 4));
+		tracker::BackgroundImage read;
+		ASSERT_TRUE(tracker::read_background_image(node, &read)) << old.raw.size();
+		EXPECT_EQ(read.placement, old.placement);
+		EXPECT_EQ(read.pixels, (std::vector<uint32>{1, 2, 3, 4, 5, 6}));
+	}
+	// Broken ones read as none: pixels missing, a stream cut short.
+	uint32 shortPixels[] = {3, 2, 1, 2};
+	uint32 cutStream[] = {0, 1, 0x474e5089, 0x0a1a0a0d};
+	for (const auto& broken : {std::vector<uint32>(shortPixels, shortPixels + 4),
+			std::vector<uint32>(cutStream, cutStream + 4)}) {
+		ASSERT_EQ(node.WriteAttr(tracker::kBackgroundImageAttr, B_RAW_TYPE, 0, broken.data(), 16),
+			16);
+		tracker::BackgroundImage read;
+		EXPECT_FALSE(tracker::read_background_image(node, &read)) << broken[0];
+	}
 	ASSERT_EQ(tracker::remove_background_image(node), B_OK);
+	tracker::BackgroundImage read;
 	EXPECT_FALSE(tracker::read_background_image(node, &read));
 	EXPECT_EQ(tracker::remove_background_image(node), B_OK) << "removing none is no error";
+}
+
+TEST(BackgroundAttributeTest, APictureFitsWhereItsPixelsWouldNot)
+{
+	std::string path = testlib::MakeScratchDir("fits");
+	BNode node(path.c_str());
+	// 160 KB of pixels, more than any Linux file system keeps in one
+	// attribute; a few hundred bytes as a PNG stream.
+	tracker::BackgroundImage image;
+	PngPicture picture = Halves(200, 200, 0xffff0000, 0xff0000ff);
+	image.width = image.height = 200;
+	image.pixels = picture.pixels;
+	image.placement = tracker::ImagePlacement::kScaled;
+	ASSERT_EQ(tracker::write_background_image(node, image), B_OK);
+	tracker::BackgroundImage read;
+	ASSERT_TRUE(tracker::read_background_image(node, &read));
+	EXPECT_EQ(read.pixels, image.pixels);
+	EXPECT_EQ(read.placement, tracker::ImagePlacement::kScaled);
 }
 
 TEST(BackgroundAttributeTest, AnImageTooLargeForTheVolumeLeavesTheOldOne)
@@ -228,11 +266,16 @@ TEST(BackgroundAttributeTest, AnImageTooLargeForTheVolumeLeavesTheOldOne)
 	small.pixels.assign(16, 0xff123456);
 	small.placement = tracker::ImagePlacement::kTiled;
 	ASSERT_EQ(tracker::write_background_image(node, small), B_OK);
-	// More than any Linux file system keeps in one attribute.
-	tracker::BackgroundImage large;
-	large.width = large.height = 200;
-	large.pixels.assign(200 * 200, 0xff654321);
-	EXPECT_NE(tracker::write_background_image(node, large), B_OK);
+	// Noise does not compress: 160 KB in any form.
+	tracker::BackgroundImage noise;
+	noise.width = noise.height = 200;
+	uint32 seed = 12345;
+	for (int i = 0; i < 200 * 200; i++) {
+		seed = seed * 1664525u + 1013904223u;
+		noise.pixels.push_back(seed | 0xff000000);
+	}
+	status_t status = tracker::write_background_image(node, noise);
+	EXPECT_TRUE(status == B_FILE_TOO_LARGE || status == B_DEVICE_FULL) << strerror(status);
 	tracker::BackgroundImage read;
 	ASSERT_TRUE(tracker::read_background_image(node, &read));
 	EXPECT_EQ(read.width, 4u);

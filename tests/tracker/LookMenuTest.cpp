@@ -6,6 +6,7 @@
 #include "ScreenChecks.h"
 #include "TrackerFixture.h"
 
+#include "BackgroundAttribute.h"
 #include "LookAttributes.h"
 #include "PoseLayout.h"
 
@@ -41,7 +42,8 @@ protected:
 		StoreFrame(fFolder, fFrame);
 		// The entries stand low and right: the checks look above them.
 		ASSERT_TRUE(WritePng(fFolder + "/tile.png", Halves(10, 10, kRed, kBlue)));
-		ASSERT_TRUE(WritePng(fFolder + "/square.png", Solid(20, 20, kMagenta)));
+		// Far more pixels than the folder's attributes hold bare.
+		ASSERT_TRUE(WritePng(fFolder + "/square.png", Solid(120, 120, kMagenta)));
 		std::ofstream(fFolder + "/bad.png") << "no picture in here";
 		MakeIconFile(fFolder + "/sample", Nearest(0, 160, 0));
 		const char* names[] = {"tile.png", "square.png", "bad.png", "sample"};
@@ -174,12 +176,12 @@ TEST_F(LookMenuTest, TheSelectedImageIsTiledCentredOrScaledAndKeptSo)
 	ChooseOk("Background", "Use Selected Image");
 	ChooseOk("Background", "Center Image");
 	EXPECT_TRUE(Eventually([&] {
-		return stored(&image) && image.width == 20
+		return stored(&image) && image.width == 120
 			&& image.placement == tracker::ImagePlacement::kCentred;
 	})) << "placement " << uint32(image.placement) << ", width " << image.width;
 	BPoint centre(floorf(fArea.Width() / 2), floorf(fArea.Height() / 2));
-	EXPECT_TRUE(Shows({{At(centre.x, centre.y), 0xff00ff}, {At(centre.x - 14, centre.y), 0xffffff},
-		{At(5, 5), 0xffffff}}));
+	EXPECT_TRUE(Shows({{At(centre.x, centre.y), 0xff00ff}, {At(centre.x - 55, centre.y), 0xff00ff},
+		{At(centre.x - 66, centre.y), 0xffffff}, {At(5, 5), 0xffffff}}));
 
 	ASSERT_EQ(Select(fWindow, {Entry("tile.png")}), B_OK);
 	ChooseOk("Background", "Use Selected Image");

@@ -3,7 +3,7 @@
 #ifndef TRACKER_FOLDER_BACKGROUND_H
 #define TRACKER_FOLDER_BACKGROUND_H
 
-#include "LookAttributes.h"
+#include "BackgroundAttribute.h"
 
 #include <Bitmap.h>
 #include <View.h>

@@ -8,14 +8,12 @@
 
 namespace tracker {
 
-namespace {
-
-constexpr uint32 kMaxImageSide = 4096;
-
-status_t written_status(ssize_t written, size_t wanted)
+status_t attr_write_status(ssize_t written, size_t wanted)
 {
 	return written == ssize_t(wanted) ? B_OK : (written < 0 ? status_t(written) : B_IO_ERROR);
 }
+
+namespace {
 
 // Four little-endian floats (or two) as stored on disk.
 template<size_t N>
@@ -42,7 +40,7 @@ status_t write_floats(BNode& node, const char* name, type_code type, const float
 		memcpy(&host, &values[i], sizeof(float));
 		raw[i] = B_HOST_TO_LENDIAN_INT32(host);
 	}
-	return written_status(node.WriteAttr(name, type, 0, raw, sizeof(raw)), sizeof(raw));
+	return attr_write_status(node.WriteAttr(name, type, 0, raw, sizeof(raw)), sizeof(raw));
 }
 
 } // namespace
@@ -92,7 +90,7 @@ bool read_view_color(const BNode& folder, rgb_color* color)
 status_t write_view_color(BNode& folder, rgb_color color)
 {
 	const uint8 raw[4] = {color.red, color.green, color.blue, color.alpha};
-	return written_status(folder.WriteAttr(kViewColorAttr, B_RGB_COLOR_TYPE, 0, raw, 4), 4);
+	return attr_write_status(folder.WriteAttr(kViewColorAttr, B_RGB_COLOR_TYPE, 0, raw, 4), 4);
 }
 
 int32 read_icon_size(const BNode& folder)
@@ -108,60 +106,8 @@ status_t write_icon_size(BNode& folder, int32 size)
 	if (size != 16 && size != 32)
 		return B_BAD_VALUE;
 	int32 raw = B_HOST_TO_LENDIAN_INT32(size);
-	return written_status(folder.WriteAttr(kIconSizeAttr, B_INT32_TYPE, 0, &raw, sizeof(raw)),
+	return attr_write_status(folder.WriteAttr(kIconSizeAttr, B_INT32_TYPE, 0, &raw, sizeof(raw)),
 		sizeof(raw));
-}
-
-bool read_background_image(const BNode& folder, BackgroundImage* image)
-{
-	uint32 header[2];
-	if (folder.ReadAttr(kBackgroundImageAttr, B_RAW_TYPE, 0, header, sizeof(header))
-		!= ssize_t(sizeof(header)))
-		return false;
-	uint32 width = B_LENDIAN_TO_HOST_INT32(header[0]);
-	uint32 height = B_LENDIAN_TO_HOST_INT32(header[1]);
-	if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide)
-		return false;
-	// The pixels and the placement after them, which older folders lack.
-	std::vector<uint32> pixels(size_t(width) * height + 1);
-	size_t bytes = pixels.size() * sizeof(uint32);
-	ssize_t read = folder.ReadAttr(kBackgroundImageAttr, B_RAW_TYPE, sizeof(header),
-		pixels.data(), bytes);
-	if (read != ssize_t(bytes) && read != ssize_t(bytes - sizeof(uint32)))
-		return false;
-	uint32 placement = read == ssize_t(bytes) ? B_LENDIAN_TO_HOST_INT32(pixels.back()) : 0;
-	pixels.pop_back();
-	for (uint32& pixel : pixels)
-		pixel = B_LENDIAN_TO_HOST_INT32(pixel);
-	image->width = width;
-	image->height = height;
-	image->pixels = std::move(pixels);
-	image->placement = placement <= uint32(ImagePlacement::kScaled)
-		? ImagePlacement(placement) : ImagePlacement::kAtLeftTop;
-	return true;
-}
-
-status_t write_background_image(BNode& folder, const BackgroundImage& image)
-{
-	if (image.width == 0 || image.height == 0 || image.width > kMaxImageSide
-		|| image.height > kMaxImageSide || image.pixels.size() != size_t(image.width) * image.height)
-		return B_BAD_VALUE;
-	std::vector<uint32> raw;
-	raw.reserve(image.pixels.size() + 3);
-	raw.push_back(B_HOST_TO_LENDIAN_INT32(image.width));
-	raw.push_back(B_HOST_TO_LENDIAN_INT32(image.height));
-	for (uint32 pixel : image.pixels)
-		raw.push_back(B_HOST_TO_LENDIAN_INT32(pixel));
-	raw.push_back(B_HOST_TO_LENDIAN_INT32(uint32(image.placement)));
-	size_t bytes = raw.size() * sizeof(uint32);
-	return written_status(folder.WriteAttr(kBackgroundImageAttr, B_RAW_TYPE, 0, raw.data(), bytes),
-		bytes);
-}
-
-status_t remove_background_image(BNode& folder)
-{
-	status_t status = folder.RemoveAttr(kBackgroundImageAttr);
-	return status == B_ENTRY_NOT_FOUND ? B_OK : status;
 }
 
 } // namespace tracker

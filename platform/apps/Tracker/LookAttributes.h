@@ -7,11 +7,9 @@
 // | `_trk/windframe` | a folder | B_RECT_TYPE | the window's content frame on screen: left, top, right, bottom, float32 little-endian |
 // | `_trk/viewcolor` | a folder | B_RGB_COLOR_TYPE | the window's background: red, green, blue, alpha, one byte each |
 // | `_trk/iconsize` | a folder | B_INT32_TYPE | 32 (large icons, the default) or 16 (mini icons), int32 little-endian |
-// | `_trk/bgimage` | a folder | B_RAW_TYPE | a background image: uint32 width, uint32 height (both at most 4096), then width x height pixels of 0xAARRGGBB, then uint32 placement (ImagePlacement; missing: at the left-top), all little-endian |
+// | `_trk/bgimage` | a folder | B_RAW_TYPE | a background image (BackgroundAttribute.h): uint32 0, uint32 placement, then the image as a PNG stream; or, as older folders keep it, uint32 width, uint32 height (both at most 4096), width x height pixels of 0xAARRGGBB, then perhaps uint32 placement; all little-endian |
 #ifndef TRACKER_LOOK_ATTRIBUTES_H
 #define TRACKER_LOOK_ATTRIBUTES_H
-
-#include "ArgbImage.h"
 
 #include <GraphicsDefs.h>
 #include <Node.h>
@@ -26,6 +24,9 @@ inline constexpr char kViewColorAttr[] = "_trk/viewcolor";
 inline constexpr char kIconSizeAttr[] = "_trk/iconsize";
 inline constexpr char kBackgroundImageAttr[] = "_trk/bgimage";
 
+// What a write of wanted bytes that returned written comes to.
+status_t attr_write_status(ssize_t written, size_t wanted);
+
 // Each read gives false when the attribute is missing or malformed.
 bool read_pose_location(const BNode& node, BPoint* location);
 status_t write_pose_location(BNode& node, BPoint location);
@@ -38,22 +39,6 @@ status_t write_view_color(BNode& folder, rgb_color color);
 // 32 unless the folder asks for 16.
 int32 read_icon_size(const BNode& folder);
 status_t write_icon_size(BNode& folder, int32 size);
-
-// How a background image covers the window. The values are stored.
-enum class ImagePlacement : uint32 {
-	kAtLeftTop = 0,  // once, from the view's left-top (what images stored without a placement do)
-	kTiled = 1,
-	kCentred = 2,
-	kScaled = 3,  // stretched over the window's area
-};
-
-struct BackgroundImage : ArgbImage {
-	ImagePlacement placement = ImagePlacement::kAtLeftTop;
-};
-bool read_background_image(const BNode& folder, BackgroundImage* image);
-// One write: on failure the folder keeps what it had.
-status_t write_background_image(BNode& folder, const BackgroundImage& image);
-status_t remove_background_image(BNode& folder);
 
 } // namespace tracker
 

@@ -4,7 +4,7 @@
 #ifndef TRACKER_LOOK_MENU_H
 #define TRACKER_LOOK_MENU_H
 
-#include "LookAttributes.h"
+#include "BackgroundAttribute.h"
 
 #include <GraphicsDefs.h>
 

@@ -5,16 +5,44 @@
 #include <png.h>
 
 #include <setjmp.h>
+#include <string.h>
 
 namespace tracker {
 
 namespace {
 
-void read_from_file(png_structp png, png_bytep data, png_size_t length)
+constexpr size_t kSignatureSize = 8;
+
+// Where the bytes of a stream come from.
+struct Source {
+	BFile* file = nullptr;
+	const uint8* data = nullptr;
+	size_t size = 0;
+	size_t at = 0;
+};
+
+void read_from_source(png_structp png, png_bytep data, png_size_t length)
 {
-	BFile* file = static_cast<BFile*>(png_get_io_ptr(png));
-	if (file->Read(data, length) != ssize_t(length))
-		png_error(png, "the file ends early");
+	Source* source = static_cast<Source*>(png_get_io_ptr(png));
+	if (source->file != nullptr) {
+		if (source->file->Read(data, length) != ssize_t(length))
+			png_error(png, "the file ends early");
+		return;
+	}
+	if (source->size - source->at < length)
+		png_error(png, "the data ends early");
+	memcpy(data, source->data + source->at, length);
+	source->at += length;
+}
+
+void write_to_vector(png_structp png, png_bytep data, png_size_t length)
+{
+	auto* out = static_cast<std::vector<uint8>*>(png_get_io_ptr(png));
+	out->insert(out->end(), data, data + length);
+}
+
+void flush_nothing(png_structp)
+{
 }
 
 // libpng would print its complaints on standard error: the caller tells
@@ -28,7 +56,7 @@ void fail(png_structp png, png_const_charp)
 	png_longjmp(png, 1);
 }
 
-// Eight-bit red, green, blue and alpha, whatever the file holds.
+// Eight-bit red, green, blue and alpha, whatever the stream holds.
 void ask_for_rgba(png_structp png, png_infop info)
 {
 	png_set_expand(png);
@@ -64,18 +92,9 @@ status_t decode(png_structp png, png_infop info, ArgbImage* image,
 	return B_OK;
 }
 
-} // namespace
-
-status_t read_png(const entry_ref& ref, ArgbImage* image)
+// The stream after its signature, which the caller has checked.
+status_t read_stream(Source& source, ArgbImage* image)
 {
-	BFile file(&ref, B_READ_ONLY);
-	status_t status = file.InitCheck();
-	if (status != B_OK)
-		return status;
-	png_byte signature[8];
-	if (file.Read(signature, sizeof(signature)) != ssize_t(sizeof(signature))
-		|| png_sig_cmp(signature, 0, sizeof(signature)) != 0)
-		return B_BAD_DATA;
 	png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, fail,
 		ignore_warning);
 	png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -83,12 +102,12 @@ status_t read_png(const entry_ref& ref, ArgbImage* image)
 		png_destroy_read_struct(&png, nullptr, nullptr);
 		return B_NO_MEMORY;
 	}
-	png_set_read_fn(png, &file, read_from_file);
-	png_set_sig_bytes(png, sizeof(signature));
+	png_set_read_fn(png, &source, read_from_source);
+	png_set_sig_bytes(png, kSignatureSize);
 	std::vector<png_byte> rgba;
 	std::vector<png_bytep> rows;
 	ArgbImage decoded;
-	status = decode(png, info, &decoded, rgba, rows);
+	status_t status = decode(png, info, &decoded, rgba, rows);
 	png_destroy_read_struct(&png, &info, nullptr);
 	if (status != B_OK)
 		return status;
@@ -100,6 +119,84 @@ status_t read_png(const entry_ref& ref, ArgbImage* image)
 	}
 	*image = std::move(decoded);
 	return B_OK;
+}
+
+bool is_signature(const uint8* bytes)
+{
+	return png_sig_cmp(bytes, 0, kSignatureSize) == 0;
+}
+
+// As decode(): nothing that needs a destructor past setjmp.
+bool encode(png_structp png, png_infop info, const ArgbImage& image,
+	std::vector<png_bytep>& rows)
+{
+	if (setjmp(png_jmpbuf(png)) != 0)
+		return false;
+	png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA,
+		PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+	png_set_compression_level(png, 9);
+	png_write_info(png, info);
+	png_write_image(png, rows.data());
+	png_write_end(png, nullptr);
+	return true;
+}
+
+} // namespace
+
+status_t read_png(const entry_ref& ref, ArgbImage* image)
+{
+	BFile file(&ref, B_READ_ONLY);
+	status_t status = file.InitCheck();
+	if (status != B_OK)
+		return status;
+	uint8 signature[kSignatureSize];
+	if (file.Read(signature, sizeof(signature)) != ssize_t(sizeof(signature))
+		|| !is_signature(signature))
+		return B_BAD_DATA;
+	Source source;
+	source.file = &file;
+	return read_stream(source, image);
+}
+
+status_t decode_png(const uint8* data, size_t size, ArgbImage* image)
+{
+	if (size < kSignatureSize || !is_signature(data))
+		return B_BAD_DATA;
+	Source source;
+	source.data = data;
+	source.size = size;
+	source.at = kSignatureSize;
+	return read_stream(source, image);
+}
+
+status_t encode_png(const ArgbImage& image, std::vector<uint8>* data)
+{
+	if (image.width == 0 || image.height == 0
+		|| image.pixels.size() != size_t(image.width) * image.height)
+		return B_BAD_VALUE;
+	std::vector<png_byte> rgba(image.pixels.size() * 4);
+	for (size_t i = 0; i < image.pixels.size(); i++) {
+		uint32 pixel = image.pixels[i];
+		rgba[i * 4] = (pixel >> 16) & 0xff;
+		rgba[i * 4 + 1] = (pixel >> 8) & 0xff;
+		rgba[i * 4 + 2] = pixel & 0xff;
+		rgba[i * 4 + 3] = pixel >> 24;
+	}
+	std::vector<png_bytep> rows(image.height);
+	for (uint32 y = 0; y < image.height; y++)
+		rows[y] = &rgba[size_t(y) * image.width * 4];
+	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail,
+		ignore_warning);
+	png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+	if (info == nullptr) {
+		png_destroy_write_struct(&png, nullptr);
+		return B_NO_MEMORY;
+	}
+	data->clear();
+	png_set_write_fn(png, data, write_to_vector, flush_nothing);
+	bool encoded = encode(png, info, image, rows);
+	png_destroy_write_struct(&png, &info);
+	return encoded ? B_OK : B_NO_MEMORY;
 }
 
 } // namespace tracker

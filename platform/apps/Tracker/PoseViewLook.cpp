@@ -6,6 +6,7 @@
 #include "PoseView.h"
 
 #include "Alerts.h"
+#include "BackgroundAttribute.h"
 #include "IconFromImage.h"
 #include "LookAttributes.h"
 #include "PngImage.h"
