@@ -82,6 +82,22 @@ TEST_F(Drop, FilesDroppedOnAnAcceptingPointArriveWithThatPoint)
 	EXPECT_GE(fAsked, 1);
 }
 
+// The action asked for comes with the drop (the target's finished
+// message reports it, which the source prints).
+TEST_F(Drop, TheSourcesActionComesWithTheDrop)
+{
+	const struct {
+		const char* flag;
+		int32 action;
+	} cases[] = {{"--incr", BE_DISPLAY_DROP_COPY}, {"--move", BE_DISPLAY_DROP_MOVE}};
+	for (const auto& c : cases) {
+		std::vector<DisplayEvent> drops;
+		EXPECT_EQ(DropFromOutside({c.flag, "350", "320", "/tmp/a"}, &drops), 0) << c.flag;
+		ASSERT_EQ(drops.size(), 1u) << c.flag;
+		EXPECT_EQ(drops[0].dropAction, c.action) << c.flag;
+	}
+}
+
 TEST_F(Drop, ARefusedPointGetsNothing)
 {
 	std::vector<DisplayEvent> drops;

@@ -1,12 +1,14 @@
 // A test-only XDND source: drops a list of files on the window under a
 // screen point, the way a file manager would, without moving the pointer.
 //
-//   xdnd_source [--incr] X Y PATH|URI...
+//   xdnd_source [--incr] [--move] X Y PATH|URI...
 //
 // Exit status: 0 dropped and the target said it performed the drop, 2 the
 // target refused the point, 3 the target finished without performing,
 // 4 timed out, 5 no XDND window at the point, 1 usage or display errors.
-// With --incr the data goes by the INCR protocol in small chunks.
+// With --incr the data goes by the INCR protocol in small chunks; with
+// --move the drop asks for XdndActionMove instead of XdndActionCopy. The
+// action the target reports as performed is printed on standard output.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -141,11 +143,13 @@ void NextChunk(const std::string& data, IncrTransfer& transfer)
 int main(int argc, char** argv)
 {
 	int first = 1;
-	bool incr = argc > 1 && strcmp(argv[1], "--incr") == 0;
-	if (incr)
-		first++;
+	bool incr = false, move = false;
+	for (; first < argc && strncmp(argv[first], "--", 2) == 0; first++) {
+		incr = incr || strcmp(argv[first], "--incr") == 0;
+		move = move || strcmp(argv[first], "--move") == 0;
+	}
 	if (argc - first < 3) {
-		fprintf(stderr, "usage: xdnd_source [--incr] X Y PATH...\n");
+		fprintf(stderr, "usage: xdnd_source [--incr] [--move] X Y PATH...\n");
 		return 1;
 	}
 	int x = atoi(argv[first]), y = atoi(argv[first + 1]);
@@ -166,7 +170,8 @@ int main(int argc, char** argv)
 		return 5;
 
 	Send("XdndEnter", 5L << 24, long(sUriList), None, None);
-	Send("XdndPosition", 0, long(x) << 16 | y, CurrentTime, long(Intern("XdndActionCopy")));
+	Send("XdndPosition", 0, long(x) << 16 | y, CurrentTime,
+		long(Intern(move ? "XdndActionMove" : "XdndActionCopy")));
 
 	IncrTransfer transfer;
 	struct pollfd wait = { ConnectionNumber(sDisplay), POLLIN, 0 };
@@ -189,6 +194,11 @@ int main(int argc, char** argv)
 				Send("XdndDrop", 0, CurrentTime, 0, 0);
 			} else if (event.type == ClientMessage
 				&& event.xclient.message_type == Intern("XdndFinished")) {
+				Atom action = Atom(event.xclient.data.l[2]);
+				char* name = action != None ? XGetAtomName(sDisplay, action) : nullptr;
+				printf("%s\n", name != nullptr ? name : "None");
+				if (name != nullptr)
+					XFree(name);
 				return (event.xclient.data.l[1] & 1) ? 0 : 3;
 			}
 		}

@@ -345,3 +345,44 @@ TEST_F(DragDropTest, AVolumeThatFillsMidwayLeavesTheSourcesWhole)
 	EXPECT_FALSE(Exists(shelf + "/doc"));
 	EXPECT_FALSE(Exists(shelf + "/box"));
 }
+
+// Files from another program: moved or copied as it asks, onto the
+// window or onto a folder's icon; the program is told what was done.
+TEST_F(DragDropTest, FilesFromAnotherProgramAreMovedOrCopiedAsItAsks)
+{
+	std::string outside = testlib::MakeScratchDir("outside");
+	for (const char* name : {"moved", "copied", "boxed"}) {
+		WriteFile(outside + "/" + name, name);
+		SetColour(outside + "/" + name, "blue");
+	}
+	BRect poses = OpenAt(fWork, kLeft, 2, &fWorkWindow);
+	WaitForDoc(poses);
+	const BPoint free = poses.LeftTop() + BPoint(100, 200);
+	const struct {
+		const char* flag;
+		const char* name;
+		BPoint at;
+		std::string lands;
+		bool sourceStays;
+		const char* performed;
+	} cases[] = {
+		{"--move", "moved", free, fWork + "/moved", false, "XdndActionMove"},
+		{"", "copied", free + BPoint(100, 0), fWork + "/copied", true, "XdndActionCopy"},
+		{"--move", "boxed", IconCentre(poses, kBoxPlace), fWork + "/box/boxed", false,
+			"XdndActionMove"},
+	};
+	for (const auto& c : cases) {
+		std::string source = outside + "/" + c.name;
+		std::string command = std::string(XDND_SOURCE) + " " + c.flag + " "
+			+ std::to_string(int(c.at.x)) + " " + std::to_string(int(c.at.y)) + " '" + source
+			+ "'";
+		EXPECT_EQ(testlib::CommandOutput(command), std::string(c.performed) + "\n") << c.name;
+		EXPECT_TRUE(Eventually([&] { return Exists(c.lands) && Exists(source) == c.sourceStays; }))
+			<< c.name;
+		EXPECT_EQ(FileText(c.lands), c.name);
+		EXPECT_EQ(ColourOf(c.lands), "blue") << c.name;
+	}
+	BPoint place;
+	ASSERT_TRUE(PlaceOf(fWork + "/moved", &place));
+	EXPECT_EQ(place, free - poses.LeftTop() - BPoint(16, 16));
+}

@@ -88,9 +88,12 @@ void PoseView::_Dropped(BMessage* message)
 		start_transfer(std::move(items), target, _DropMode(*message));
 }
 
+// The Tracker's own drags move; another program's drop says what it asks.
 TransferMode PoseView::_DropMode(const BMessage& message) const
 {
-	return TransferMode::kMove;
+	int32 action = B_MOVE_TARGET;
+	message.FindInt32("be:actions", &action);
+	return action == B_COPY_TARGET ? TransferMode::kCopy : TransferMode::kMove;
 }
 
 // The folder whose icon or name is at the point; the selection's own

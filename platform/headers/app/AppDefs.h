@@ -27,6 +27,11 @@ enum {
 	// Data.
 	B_SIMPLE_DATA = 'DATA',
 	B_MIME_DATA = 'MIME',
+	// What a drop's receiver is asked to do with it (in "be:actions").
+	B_COPY_TARGET = 'DDCP',
+	B_MOVE_TARGET = 'DDMV',
+	B_LINK_TARGET = 'DDLN',
+	B_TRASH_TARGET = 'DDTR',
 
 	// Scripting.
 	B_GET_PROPERTY = 'PGET',

@@ -70,6 +70,7 @@ struct DisplayEvent {
 	int32 repeat = 0;
 	std::vector<std::string> paths;   // kDrop of files
 	std::string message;              // kDrop of kPrivateDragType: the flattened bytes
+	int32 dropAction = BE_DISPLAY_DROP_COPY;  // kDrop of files
 
 	explicit DisplayEvent() = default;
 	explicit DisplayEvent(const be_display_event& event)
@@ -79,7 +80,8 @@ struct DisplayEvent {
 		modifiers(event.modifiers), clicks(event.clicks), wheelDelta(event.wheel_delta),
 		bytes(event.bytes), rawKey(event.raw_key), repeat(event.repeat),
 		paths(event.paths, event.paths + event.path_count),
-		message(event.message != nullptr ? std::string(event.message, event.message_size) : "")
+		message(event.message != nullptr ? std::string(event.message, event.message_size) : ""),
+		dropAction(event.drop_action)
 	{
 	}
 };

@@ -69,7 +69,15 @@ typedef struct be_display_event {
 	int32 path_count;
 	const char* message;
 	size_t message_size;
+	// A drop of files: what the source asked for, BE_DISPLAY_DROP_COPY or
+	// BE_DISPLAY_DROP_MOVE.
+	int32 drop_action;
 } be_display_event;
+
+enum be_display_drop_action {
+	BE_DISPLAY_DROP_COPY,
+	BE_DISPLAY_DROP_MOVE,
+};
 
 enum be_display_window_kind {
 	BE_DISPLAY_WINDOW_NORMAL,

@@ -125,6 +125,9 @@ BMessage* drop_message(const DisplayEvent& event)
 		if (get_ref_for_path(path.c_str(), &ref) == B_OK)
 			message->AddRef("refs", &ref);
 	}
+	// The one thing the other program asked of the drop.
+	message->AddInt32("be:actions",
+		event.dropAction == BE_DISPLAY_DROP_MOVE ? B_MOVE_TARGET : B_COPY_TARGET);
 	return message;
 }
 

@@ -14,7 +14,7 @@ namespace be::interface::x11 {
 	X(_NET_WM_ALLOWED_ACTIONS) X(_NET_WM_PID) X(_MOTIF_WM_HINTS) \
 	X(XdndAware) X(XdndProxy) X(XdndEnter) X(XdndPosition) X(XdndStatus) \
 	X(XdndLeave) X(XdndDrop) X(XdndFinished) X(XdndSelection) X(XdndTypeList) \
-	X(XdndActionCopy) X(INCR) X(TARGETS) X(BE_DROP_DATA)
+	X(XdndActionCopy) X(XdndActionMove) X(INCR) X(TARGETS) X(BE_DROP_DATA)
 
 struct Atoms {
 #define BE_X11_ATOM_FIELD(name) Atom name;

@@ -125,9 +125,11 @@ void XdndTarget::_Position(const XClientMessageEvent& message)
 	fWhere = BPoint(x, y);
 	fAccepted = fType != None
 		&& (fAcceptor == nullptr || fAcceptor(fAcceptorCookie, fWindow, fWhere));
+	// A move where the source asks for one; a copy for anything else.
+	fAction = Atom(message.data.l[4]) == fAtoms.XdndActionMove ? fAtoms.XdndActionMove
+		: fAtoms.XdndActionCopy;
 	// Bit 1: keep sending positions, the answer depends on the point.
-	_SendToSource(fAtoms.XdndStatus, (fAccepted ? 1 : 0) | 2,
-		fAccepted ? long(fAtoms.XdndActionCopy) : None);
+	_SendToSource(fAtoms.XdndStatus, (fAccepted ? 1 : 0) | 2, fAccepted ? long(fAction) : None);
 }
 
 void XdndTarget::_Drop(const XClientMessageEvent& message)
@@ -197,12 +199,14 @@ bool XdndTarget::_Complete(be_display_event& event)
 			fDroppedPathList.push_back(path.c_str());
 		event.paths = fDroppedPathList.data();
 		event.path_count = int32(fDroppedPathList.size());
+		event.drop_action = fAction == fAtoms.XdndActionMove ? BE_DISPLAY_DROP_MOVE
+			: BE_DISPLAY_DROP_COPY;
 	} else {
 		fDroppedMessage = fData;
 		event.message = fDroppedMessage.data();
 		event.message_size = fDroppedMessage.size();
 	}
-	_SendToSource(fAtoms.XdndFinished, 1, long(fAtoms.XdndActionCopy));
+	_SendToSource(fAtoms.XdndFinished, 1, long(fAction));
 	_Reset();
 	return true;
 }
@@ -229,6 +233,7 @@ void XdndTarget::_Reset()
 {
 	fSource = None;
 	fType = None;
+	fAction = None;
 	fAccepted = false;
 	fIncremental = false;
 	fData.clear();

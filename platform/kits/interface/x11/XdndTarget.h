@@ -51,6 +51,7 @@ private:
 	Window fSource = None;
 	Window fWindow = None;     // ours, under the pointer
 	Atom fType = None;         // what we will ask the source for
+	Atom fAction = None;       // what we told the source we will do
 	bool fAccepted = false;
 	BPoint fScreenWhere;
 	BPoint fWhere;
