@@ -12,18 +12,23 @@
 
 #include <MissingTool.h>
 #include <ScratchHome.h>
+#include <Wait.h>
 #include <Xvfb.h>
 
 #include <errno.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
+
+extern char** environ;
 
 using namespace tracker_test;
 
@@ -385,4 +390,38 @@ TEST_F(DragDropTest, FilesFromAnotherProgramAreMovedOrCopiedAsItAsks)
 	BPoint place;
 	ASSERT_TRUE(PlaceOf(fWork + "/moved", &place));
 	EXPECT_EQ(place, free - poses.LeftTop() - BPoint(16, 16));
+}
+
+// Dragged onto an ordinary X11 program's window, icons arrive there as a
+// text/uri-list; the other program copies, so the entries stay.
+TEST_F(DragDropTest, IconsDraggedToAnotherProgramArriveAsAUriList)
+{
+	std::string record = testlib::MakeScratchDir("recorder") + "/dropped";
+	pid_t recorder;
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, record.c_str(),
+		O_WRONLY | O_CREAT | O_TRUNC, 0600);
+	const char* argv[] = {XDND_RECORDER, "560", "100", "300", "300", nullptr};
+	ASSERT_EQ(posix_spawn(&recorder, XDND_RECORDER, &actions, nullptr,
+		const_cast<char**>(argv), environ), 0);
+	posix_spawn_file_actions_destroy(&actions);
+	BRect poses = OpenAt(fWork, kLeft, 2, &fWorkWindow);
+	WaitForDoc(poses);
+	ASSERT_TRUE(Eventually([] {
+		return testlib::CommandOutput(
+			"xdotool search --onlyvisible --name '^xdnd_recorder$' 2>/dev/null") != "";
+	})) << "the recorder has no window";
+	SelectBoth(poses);
+	Drag(IconCentre(poses, kDocPlace), BPoint(700, 250));
+
+	int status = -1;
+	EXPECT_TRUE(testlib::ReapWithin(recorder, &status)) << "nothing was dropped";
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+	// In the order of the icons, which is the folder's listing order.
+	std::string list = FileText(record);
+	std::string doc = "file://" + fWork + "/doc\r\n", box = "file://" + fWork + "/box\r\n";
+	EXPECT_TRUE(list == doc + box || list == box + doc) << list;
+	EXPECT_EQ(FileText(fWork + "/doc"), "the doc's data");
+	EXPECT_TRUE(Exists(fWork + "/box/inner"));
 }
