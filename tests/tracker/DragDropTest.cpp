@@ -162,19 +162,22 @@ protected:
 		ASSERT_TRUE(Eventually([&] { return testlib::CommandOutput(alert) == ""; }))
 			<< "the alert did not close";
 	}
-	// A tmpfs of that size (in KiB) mounted in the scratch home.
-	std::string MountVolume(const char* name, int kilobytes)
+	// A folder "Shelf" on a tmpfs of that size (in KiB) mounted in the
+	// scratch home; skipped (failed under CI) when not root.
+	void MakeShelfOnVolume(const char* name, int kilobytes, std::string* shelf)
 	{
 		std::string point = testlib::MakeScratchDir(name);
-		if (getuid() != 0)
-			return "";
-		std::string options = "size=" + std::to_string(kilobytes) + "k";
-		if (mount("tmpfs", point.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-			ADD_FAILURE() << "mounting a tmpfs failed: " << strerror(errno);
-			return "";
+		if (getuid() != 0) {
+			if (testlib::InCI())
+				FAIL() << "CI runs as root and mounts a tmpfs";
+			GTEST_SKIP() << "mounting a tmpfs needs root";
 		}
+		std::string options = "size=" + std::to_string(kilobytes) + "k";
+		ASSERT_EQ(mount("tmpfs", point.c_str(), "tmpfs", 0, options.c_str()), 0)
+			<< "mounting a tmpfs failed: " << strerror(errno);
 		fMounted = point;
-		return point;
+		*shelf = point + "/Shelf";
+		ASSERT_EQ(mkdir(shelf->c_str(), 0755), 0);
 	}
 
 	static constexpr BRect kLeft = BRect(30, 100, 400, 420);
@@ -297,14 +300,10 @@ TEST_F(DragDropTest, IntoItselfAndOntoATakenNameAreRefused)
 
 TEST_F(DragDropTest, AcrossVolumesEntriesAreCopiedWithAttributesThenRemoved)
 {
-	std::string volume = MountVolume("volume", 8192);
-	if (volume.empty()) {
-		if (testlib::InCI())
-			FAIL() << "CI runs as root and mounts a tmpfs";
-		GTEST_SKIP() << "mounting a tmpfs needs root";
-	}
-	std::string shelf = volume + "/Shelf";
-	ASSERT_EQ(mkdir(shelf.c_str(), 0755), 0);
+	std::string shelf;
+	MakeShelfOnVolume("volume", 8192, &shelf);
+	if (IsSkipped() || HasFatalFailure())
+		return;
 	BRect left = OpenAt(fWork, kLeft, 2, &fWorkWindow);
 	BRect right = OpenAt(shelf, kRight, 0);
 	WaitForDoc(left);
@@ -326,14 +325,10 @@ TEST_F(DragDropTest, AcrossVolumesEntriesAreCopiedWithAttributesThenRemoved)
 
 TEST_F(DragDropTest, AVolumeThatFillsMidwayLeavesTheSourcesWhole)
 {
-	std::string volume = MountVolume("small", 256);
-	if (volume.empty()) {
-		if (testlib::InCI())
-			FAIL() << "CI runs as root and mounts a tmpfs";
-		GTEST_SKIP() << "mounting a tmpfs needs root";
-	}
-	std::string shelf = volume + "/Shelf";
-	ASSERT_EQ(mkdir(shelf.c_str(), 0755), 0);
+	std::string shelf;
+	MakeShelfOnVolume("small", 256, &shelf);
+	if (IsSkipped() || HasFatalFailure())
+		return;
 	// More than the volume holds, in the folder that is copied second.
 	std::string big(400 * 1024, 'x');
 	WriteFile(fWork + "/box/big", big);

@@ -111,6 +111,16 @@ protected:
 		if (!fMounted.empty())
 			umount2(fMounted.c_str(), MNT_DETACH);
 	}
+	// Moves or copies, and waits until the work is done.
+	static void Transfer(const std::vector<TransferItem>& items, const std::string& target,
+		TransferMode mode)
+	{
+		thread_id thread = tracker::start_transfer(items, RefFor(target), mode);
+		status_t ignored;
+		if (thread >= 0) {
+			ASSERT_EQ(wait_for_thread(thread, &ignored), B_OK);
+		}
+	}
 	static std::vector<TransferItem> Items(std::initializer_list<std::string> paths)
 	{
 		std::vector<TransferItem> items;
@@ -144,7 +154,7 @@ TEST_F(EntryTransferTest, RefusalsSayWhyAndTouchNothing)
 			"Nothing was moved."},
 	};
 	for (const auto& c : cases) {
-		tracker::start_transfer(c.items, RefFor(c.target), c.mode);
+		Transfer(c.items, c.target, c.mode);
 		EXPECT_EQ(NextAlertText(), c.text) << c.what;
 		EXPECT_EQ(FileText(fWork + "/doc"), "the doc") << c.what;
 		EXPECT_EQ(FileText(fShelf + "/doc"), "another doc") << c.what;
@@ -166,16 +176,16 @@ TEST_F(EntryTransferTest, CopiesKeepTheSourceAndPlacesFollowTheDrop)
 	std::vector<TransferItem> items = Items({fWork + "/note"});
 	items[0].hasPlace = true;
 	items[0].place = BPoint(120, 80);
-	tracker::start_transfer(items, RefFor(fShelf), TransferMode::kCopy);
-	ASSERT_TRUE(testlib::WaitUntil([&] { return FileText(fShelf + "/note") == "a note"; }));
+	Transfer(items, fShelf, TransferMode::kCopy);
+	EXPECT_EQ(FileText(fShelf + "/note"), "a note");
 	EXPECT_EQ(FileText(fWork + "/note"), "a note");
 	BPoint place;
 	BNode copy((fShelf + "/note").c_str());
 	EXPECT_TRUE(tracker::read_pose_location(copy, &place));
 	EXPECT_EQ(place, BPoint(120, 80));
 
-	tracker::start_transfer(Items({fWork + "/note"}), RefFor(fWork + "/box"), TransferMode::kMove);
-	ASSERT_TRUE(testlib::WaitUntil([&] { return Exists(fWork + "/box/note"); }));
+	Transfer(Items({fWork + "/note"}), fWork + "/box", TransferMode::kMove);
+	EXPECT_TRUE(Exists(fWork + "/box/note"));
 	EXPECT_FALSE(Exists(fWork + "/note"));
 	BNode moved((fWork + "/box/note").c_str());
 	EXPECT_FALSE(tracker::read_pose_location(moved, &place));
@@ -192,12 +202,15 @@ TEST_F(EntryTransferTest, ALongCopyShowsItsProgress)
 	ASSERT_EQ(chmod((bin + "/copyattr").c_str(), 0755), 0);
 	std::string path = bin + ":" + getenv("PATH");
 	setenv("PATH", path.c_str(), 1);
-	tracker::start_transfer(Items({fWork + "/box"}), RefFor(fShelf), TransferMode::kCopy);
+	thread_id thread = tracker::start_transfer(Items({fWork + "/box"}), RefFor(fShelf),
+		TransferMode::kCopy);
 	EXPECT_TRUE(testlib::WaitUntil([] { return ShownWindow("Copying to \"Shelf\"") != nullptr; }))
 		<< "no progress window";
-	EXPECT_TRUE(testlib::WaitUntil([&] {
-		return Exists(fShelf + "/box/sub") && ShownWindow("Copying to \"Shelf\"") == nullptr;
-	})) << "the copy did not end, or its window stayed";
+	status_t ignored;
+	ASSERT_EQ(wait_for_thread(thread, &ignored), B_OK);
+	EXPECT_TRUE(Exists(fShelf + "/box/sub"));
+	EXPECT_TRUE(testlib::WaitUntil([] { return ShownWindow("Copying to \"Shelf\"") == nullptr; }))
+		<< "the progress window stayed";
 	setenv("PATH", path.substr(bin.size() + 1).c_str(), 1);
 }
 
@@ -213,8 +226,7 @@ TEST_F(EntryTransferTest, AVolumeThatFillsTakesBackThePartialCopy)
 	fMounted = volume;
 	std::string big(300 * 1024, 'x');
 	std::ofstream(fWork + "/box/big") << big;
-	tracker::start_transfer(Items({fWork + "/doc", fWork + "/box"}), RefFor(volume),
-		TransferMode::kMove);
+	Transfer(Items({fWork + "/doc", fWork + "/box"}), volume, TransferMode::kMove);
 	std::string leaf = volume.substr(volume.rfind('/') + 1);
 	EXPECT_EQ(NextAlertText(), "Copying \"box\" to \"" + leaf + "\" failed: No space left on "
 		"device. The partial copy was removed; nothing was moved.");

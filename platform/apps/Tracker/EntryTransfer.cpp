@@ -116,6 +116,7 @@ private:
 	bool _Copy(Planned& entry, std::string* reason);
 	void _TakeBackCopies();
 	void _Place(const Planned& entry) const;
+	void _PlaceOn(BNode& node, const Planned& entry) const;
 	void _Progress(const std::string& name);
 	std::string _Refusal(const Planned& entry, const char* why) const;
 
@@ -242,16 +243,26 @@ bool Transfer::_TargetLiesIn(const struct stat& folder) const
 	}
 }
 
+// The place goes on before the move, so that the target's window shows
+// the icon where it belongs from the start; a move that fails puts the
+// old place back.
 bool Transfer::_Rename(Planned& entry)
 {
+	BNode node(entry.source.c_str());
+	BPoint old;
+	bool hadPlace = read_pose_location(node, &old);
+	_PlaceOn(node, entry);
 	if (renameat2(AT_FDCWD, entry.source.c_str(), AT_FDCWD, entry.target.c_str(),
 			RENAME_NOREPLACE) == 0) {
-		_Place(entry);
 		fDone++;
 		_Progress(leaf_of(entry.source));
 		return true;
 	}
 	int error = errno;
+	if (hadPlace)
+		write_pose_location(node, old);
+	else
+		node.RemoveAttr(kPoseInfoAttr);
 	if (error == EXDEV) {
 		// Another volume after all (a mount inside the same device): copied.
 		entry.rename = false;
@@ -345,6 +356,11 @@ void Transfer::_TakeBackCopies()
 void Transfer::_Place(const Planned& entry) const
 {
 	BNode node(entry.target.c_str());
+	_PlaceOn(node, entry);
+}
+
+void Transfer::_PlaceOn(BNode& node, const Planned& entry) const
+{
 	if (node.InitCheck() != B_OK)
 		return;
 	if (entry.item.hasPlace)
@@ -376,14 +392,18 @@ status_t run_transfer(void* data)
 
 } // namespace
 
-void start_transfer(std::vector<TransferItem> items, const entry_ref& target, TransferMode mode)
+thread_id start_transfer(std::vector<TransferItem> items, const entry_ref& target,
+	TransferMode mode)
 {
 	Transfer* transfer = new Transfer(std::move(items), target, mode);
 	thread_id thread = spawn_thread(run_transfer, "transfer", B_NORMAL_PRIORITY, transfer);
-	if (thread < 0 || resume_thread(thread) != B_OK) {
-		// No thread to spare: done here, the window waits meanwhile.
-		run_transfer(transfer);
-	}
+	if (thread >= 0 && resume_thread(thread) == B_OK)
+		return thread;
+	// No thread to spare: done here, the window waits meanwhile.
+	if (thread >= 0)
+		kill_thread(thread);
+	run_transfer(transfer);
+	return thread >= 0 ? B_ERROR : thread;
 }
 
 } // namespace tracker

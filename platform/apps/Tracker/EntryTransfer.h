@@ -11,6 +11,7 @@
 #define TRACKER_ENTRY_TRANSFER_H
 
 #include <Entry.h>
+#include <OS.h>
 #include <Point.h>
 
 #include <vector>
@@ -27,8 +28,11 @@ struct TransferItem {
 	BPoint place;
 };
 
-// Returns at once; alerts tell of what could not be done.
-void start_transfer(std::vector<TransferItem> items, const entry_ref& target, TransferMode mode);
+// Returns at once with the thread doing the work, which a caller may wait
+// for (negative when the work was done before returning, for want of a
+// thread); alerts tell of what could not be done.
+thread_id start_transfer(std::vector<TransferItem> items, const entry_ref& target,
+	TransferMode mode);
 
 } // namespace tracker
 
