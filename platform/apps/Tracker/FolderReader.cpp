@@ -1,6 +1,7 @@
 #include "FolderReader.h"
 
 #include "LookAttributes.h"
+#include "PoseMaker.h"
 #include "TrackerDefs.h"
 
 #include <Directory.h>
@@ -8,6 +9,7 @@
 #include <NodeMonitor.h>
 #include <OS.h>
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace tracker {
@@ -21,6 +23,9 @@ constexpr size_t kFirstBatch = 64;
 constexpr bigtime_t kFirstBatchTime = 5000;
 constexpr size_t kBatch = 2048;
 constexpr bigtime_t kBatchTime = 50000;
+// Entries read by name before their poses are made side by side; the
+// time limits are looked at between such chunks.
+constexpr size_t kChunk = 256;
 
 PoseKind kind_of(const struct stat& st)
 {
@@ -46,6 +51,7 @@ struct FolderReader::Shared {
 	bool changed = false;
 	bool readToEnd = false;
 	std::vector<node_ref> read;
+	std::unique_ptr<PoseMaker> maker;
 };
 
 // False when the view is no longer there to take it.
@@ -69,13 +75,20 @@ FolderReader::FolderReader(const entry_ref& folder, BMessenger view, int32 iconS
 	shared.directory.SetTo(&folder);
 	shared.directory.GetNodeRef(&shared.folderNode);
 	shared.changed = shared.directory.GetStat(&shared.before) != B_OK;
+	// One entry after another: helpers would take longer to start than
+	// the first batch to be read.
+	shared.maker = std::make_unique<PoseMaker>(iconSize, 1);
 	fFirst = _ReadBatch(shared, kFirstBatch, kFirstBatchTime);
-	// The thread holds its own share: it may outlive the window.
+	// The thread holds its own share: it may outlive the window. Not
+	// spawn_thread(), which waits until the new thread runs and has named
+	// itself, and the window's first frame would wait with it.
 	auto* share = new std::shared_ptr<Shared>(fShared);
-	thread_id thread = spawn_thread(_Run, "folder reader", B_NORMAL_PRIORITY, share);
-	if (thread < 0 || resume_thread(thread) != B_OK) {
+	pthread_t thread;
+	if (pthread_create(&thread, nullptr, _Run, share) != 0) {
 		delete share;
 		fFirst->done = true;
+	} else {
+		pthread_detach(thread);
 	}
 }
 
@@ -128,18 +141,26 @@ std::unique_ptr<PoseBatch> FolderReader::_ReadBatch(Shared& shared, size_t limit
 {
 	auto batch = std::make_unique<PoseBatch>();
 	bigtime_t started = system_time();
-	BEntry entry;
-	while (batch->poses.size() < limit && system_time() - started <= timeLimit) {
-		if (shared.stopped || shared.directory.InitCheck() != B_OK
-			|| shared.directory.GetNextEntry(&entry) != B_OK) {
-			batch->done = shared.readToEnd = true;
-			break;
+	std::vector<BEntry> entries;
+	while (!shared.readToEnd && batch->poses.size() < limit
+		&& system_time() - started <= timeLimit) {
+		entries.clear();
+		size_t chunk = std::min(kChunk, limit - batch->poses.size());
+		while (entries.size() < chunk) {
+			entries.emplace_back();
+			if (shared.stopped || shared.directory.InitCheck() != B_OK
+				|| shared.directory.GetNextEntry(&entries.back()) != B_OK) {
+				entries.pop_back();
+				shared.readToEnd = true;
+				break;
+			}
 		}
-		if (std::unique_ptr<Pose> pose = MakePose(entry, shared.iconSize)) {
-			shared.read.push_back(pose->Node());
-			batch->poses.push_back(std::move(pose));
-		}
+		size_t before = batch->poses.size();
+		shared.maker->Make(entries, &batch->poses);
+		for (size_t i = before; i < batch->poses.size(); i++)
+			shared.read.push_back(batch->poses[i]->Node());
 	}
+	batch->done = shared.readToEnd;
 	return batch;
 }
 
@@ -148,20 +169,24 @@ std::unique_ptr<PoseBatch> FolderReader::_ReadBatch(Shared& shared, size_t limit
 // would hold the icons back. A change before the watch began is told by
 // no one: when the folder changed since the reading began, its entries as
 // they are now follow, for the view to set itself right.
-int32 FolderReader::_Run(void* data)
+void* FolderReader::_Run(void* data)
 {
 	std::unique_ptr<std::shared_ptr<Shared>> share(static_cast<std::shared_ptr<Shared>*>(data));
 	Shared& shared = **share;
+	rename_thread(find_thread(NULL), "folder reader");
+	if (!shared.readToEnd)
+		shared.maker = std::make_unique<PoseMaker>(shared.iconSize, PoseMaker::kAllCores);
 	while (!shared.readToEnd) {
 		if (!_Send(shared, _ReadBatch(shared, kBatch, kBatchTime)))
-			return B_OK;
+			return nullptr;
 	}
+	shared.maker.reset();
 
 	BDirectory& folder = shared.directory;
 	watch_node(&shared.folderNode, B_WATCH_DIRECTORY | B_WATCH_NAME, shared.view);
 	for (const node_ref& node : shared.read) {
 		if (shared.stopped)
-			return B_OK;
+			return nullptr;
 		watch_node(&node, B_WATCH_ATTR, shared.view);
 	}
 	struct stat after;
@@ -182,7 +207,7 @@ int32 FolderReader::_Run(void* data)
 		}
 	}
 	_Send(shared, std::move(batch));
-	return B_OK;
+	return nullptr;
 }
 
 } // namespace tracker

@@ -52,7 +52,7 @@ private:
 	static std::unique_ptr<PoseBatch> _ReadBatch(Shared& shared, size_t limit,
 		bigtime_t timeLimit);
 	static bool _Send(Shared& shared, std::unique_ptr<PoseBatch> batch);
-	static int32 _Run(void* data);
+	static void* _Run(void* data);
 
 	std::shared_ptr<Shared> fShared;
 	std::unique_ptr<PoseBatch> fFirst;
