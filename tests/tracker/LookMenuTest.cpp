@@ -171,6 +171,20 @@ TEST_F(LookMenuTest, TheSelectedImageIsTiledCentredOrScaledAndKeptSo)
 	EXPECT_TRUE(Shows({{At(2, 2), 0xff0000}, {At(7, 2), 0x0000ff}, {At(102, 53), 0xff0000},
 		{At(307, 148), 0x0000ff}}));
 	EXPECT_TRUE(Marked("Background", "Tile Image"));
+	// Names stand on the folder's colour over the image, black on white.
+	tracker::PoseLayout layout;
+	BRect label = layout.LabelFrame(BPoint(30 + 84 * 3, 210)).OffsetByCopy(fPoses.left,
+		fPoses.top);
+	int white = 0;
+	EXPECT_TRUE(Eventually([&] {
+		testlib::Image image = testlib::Screenshot();
+		white = 0;
+		for (int y = int(label.top); y <= int(label.bottom) && !image.Empty(); y++) {
+			for (int x = int(label.left); x <= int(label.right); x++)
+				white += image.At(x, y) == 0xffffff;
+		}
+		return white > 40;
+	})) << "no backing under the name: " << white << " white pixels";
 
 	ASSERT_EQ(Select(fWindow, {Entry("square.png")}), B_OK);
 	ChooseOk("Background", "Use Selected Image");

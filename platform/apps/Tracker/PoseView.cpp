@@ -352,12 +352,19 @@ void PoseView::_DrawLabel(const Pose& pose)
 	float width = std::min(pose.LabelWidth(), room);
 	float center = pose.Location().x + fLayout.IconSize() / 2.0f;
 	BPoint baseline(floorf(center - width / 2), frame.top + fAscent);
+	BRect box(baseline.x - 2, frame.top, baseline.x + width + 2, frame.bottom);
 	if (pose.IsSelected()) {
 		SetHighColor(kSelectedLabel);
-		FillRect(BRect(baseline.x - 2, frame.top, baseline.x + width + 2, frame.bottom));
+		FillRect(box);
 		SetHighColor(kWhite);
 		SetLowColor(kSelectedLabel);
 	} else {
+		// Over an image a name stands on the folder's colour, on which the
+		// label's colour reads.
+		if (fBackground.HasImage()) {
+			SetHighColor(ViewColor());
+			FillRect(box);
+		}
 		SetHighColor(_LabelColor());
 		SetLowColor(ViewColor());
 	}
