@@ -725,6 +725,38 @@ TEST_F(TrashTest, AnEntryThatMayNotBeMovedStaysWithNoInfoLeft)
 	EXPECT_TRUE(Listing(data + "/Trash/files").empty());
 }
 
+// An ordinary user's trashed tree with a folder they may not write to:
+// emptying opens it up and deletes it all, as the user could by hand.
+TEST_F(TrashTest, EmptyingAsTheOwnerDeletesReadOnlyFolders)
+{
+	if (!RunningAsRoot())
+		GTEST_SKIP() << "needs root to become uid 65534";
+	NobodysFolder home;
+	std::string data = home.Path() + "/.local/share";
+	std::string tree = home.Path() + "/tree";
+	setenv("HOME", home.Path().c_str(), 1);
+	setenv("XDG_DATA_HOME", data.c_str(), 1);
+	status_t status = AsNobody([&]() -> status_t {
+		if (create_directory((tree + "/locked/deeper").c_str(), 0755) != B_OK)
+			return B_ERROR;
+		WriteFile(tree + "/locked/deeper/file");
+		chmod((tree + "/locked/deeper").c_str(), 0500);
+		chmod((tree + "/locked").c_str(), 0500);
+		status_t trashed = Trash(tree);
+		if (trashed != B_OK)
+			return trashed;
+		struct stat st;
+		stat(data.c_str(), &st);
+		BVolume volume(st.st_dev);
+		return empty_trash(&volume);
+	});
+	setenv("HOME", testlib::ScratchHome().c_str(), 1);
+	setenv("XDG_DATA_HOME", (testlib::ScratchHome() + "/.local/share").c_str(), 1);
+	EXPECT_EQ(B_OK, status);
+	EXPECT_TRUE(Listing(data + "/Trash/files").empty());
+	EXPECT_TRUE(Listing(data + "/Trash/info").empty());
+}
+
 // A second volume: a tmpfs (user xattrs since Linux 6.6) mounted in the
 // scratch home.
 class TrashVolumeTest : public TrashTest {

@@ -185,6 +185,13 @@ status_t trash_of_files_folder(const std::string& folderPath, TrashFolder* trash
 	struct stat folder;
 	if (stat(folderPath.c_str(), &folder) != 0)
 		return errno_to_status(errno);
+	// The home trash first, without reading the mount table: a window on
+	// the Trash asks for each of its items.
+	struct stat home;
+	if (stat((home_trash() + "/files").c_str(), &home) == 0 && same_folder(home, folder)) {
+		*trash = {home_trash(), ""};
+		return B_OK;
+	}
 	for (TrashFolder& candidate : existing_trashes()) {
 		struct stat files;
 		if (stat((candidate.path + "/files").c_str(), &files) == 0 && same_folder(files, folder)) {
