@@ -271,7 +271,9 @@ TEST_F(TrashWindowTest, RestoreAgreesWithTrashRestore)
 		EXPECT_NE(Xattr(path, "user._trk/pinfo_le"), "<none>") << "the stored place came back";
 	}
 	EXPECT_TRUE(Names(fTrash + "/info").empty());
-	EXPECT_EQ(testlib::CommandOutput("trash-list 2>/dev/null"), "");
+	// (Tests beside this one trash on volumes of their own.)
+	EXPECT_EQ(testlib::CommandOutput("trash-list 2>/dev/null").find(testlib::ScratchHome()),
+		std::string::npos);
 }
 
 TEST_F(TrashWindowTest, RestoringOverAnItemThereRefusesWithAnAlert)
@@ -311,7 +313,9 @@ TEST_F(TrashWindowTest, EmptyTrashDeletesEverythingAfterItsQuestion)
 	ASSERT_TRUE(WaitForPoseCount(fWindow, 0));
 	EXPECT_TRUE(Names(fTrash + "/files").empty());
 	EXPECT_TRUE(Names(fTrash + "/info").empty());
-	EXPECT_EQ(testlib::CommandOutput("trash-list 2>/dev/null"), "");
+	// (Tests beside this one trash on volumes of their own.)
+	EXPECT_EQ(testlib::CommandOutput("trash-list 2>/dev/null").find(testlib::ScratchHome()),
+		std::string::npos);
 }
 
 // Icons dropped on the Trash window are trashed with their info files.
