@@ -33,7 +33,10 @@ protected:
 	}
 
 	// Runs the foreign drag source while serving this side; its exit status.
-	int DropFromOutside(const std::vector<std::string>& arguments, std::vector<DisplayEvent>* drops)
+	// Each drop of files is finished as done (performed, in the action
+	// asked for) unless the test says otherwise.
+	int DropFromOutside(const std::vector<std::string>& arguments, std::vector<DisplayEvent>* drops,
+		bool performed = true)
 	{
 		std::vector<char*> argv = { const_cast<char*>(XDND_SOURCE) };
 		for (const std::string& argument : arguments)
@@ -45,8 +48,10 @@ protected:
 		int status = -1;
 		bool exited = false;
 		auto collect = [&](DisplayConnection*, const DisplayEvent& event) {
-			if (event.type == DisplayEvent::kDrop)
+			if (event.type == DisplayEvent::kDrop) {
 				drops->push_back(event);
+				fConnection->FinishDrop(event.drop, performed, event.dropAction);
+			}
 			return false;
 		};
 		Pump({ fConnection.get() }, collect, std::chrono::milliseconds(6000), [&] {
@@ -82,19 +87,27 @@ TEST_F(Drop, FilesDroppedOnAnAcceptingPointArriveWithThatPoint)
 	EXPECT_GE(fAsked, 1);
 }
 
-// The action asked for comes with the drop (the target's finished
-// message reports it, which the source prints).
-TEST_F(Drop, TheSourcesActionComesWithTheDrop)
+// The action asked for comes with the drop; the source hears only once
+// the drop is finished, whether it was done (exit status 0, else 3).
+TEST_F(Drop, TheSourcesActionComesWithTheDropAndItHearsWhatWasDone)
 {
 	const struct {
 		const char* flag;
 		int32 action;
-	} cases[] = {{"--incr", BE_DISPLAY_DROP_COPY}, {"--move", BE_DISPLAY_DROP_MOVE}};
+		bool performed;
+		int status;
+	} cases[] = {
+		{"--incr", BE_DISPLAY_DROP_COPY, true, 0},
+		{"--move", BE_DISPLAY_DROP_MOVE, true, 0},
+		{"--move", BE_DISPLAY_DROP_MOVE, false, 3},
+	};
 	for (const auto& c : cases) {
 		std::vector<DisplayEvent> drops;
-		EXPECT_EQ(DropFromOutside({c.flag, "350", "320", "/tmp/a"}, &drops), 0) << c.flag;
+		EXPECT_EQ(DropFromOutside({c.flag, "350", "320", "/tmp/a"}, &drops, c.performed),
+			c.status) << c.flag;
 		ASSERT_EQ(drops.size(), 1u) << c.flag;
 		EXPECT_EQ(drops[0].dropAction, c.action) << c.flag;
+		EXPECT_NE(drops[0].drop, 0u) << c.flag;
 	}
 }
 
@@ -174,7 +187,11 @@ TEST_F(Drop, OwnWindowsPreferTheMessageAndFallBackToFiles)
 		} else {
 			EXPECT_EQ(drop.message, c.data.message) << c.name;
 		}
-		// The source finishes once the target says it is done.
+		// The source finishes once the target says it is done (a message at
+		// once, files when their receiver says so).
+		EXPECT_EQ(drop.drop == 0, !c.data.message.empty()) << c.name;
+		if (drop.drop != 0)
+			fConnection->FinishDrop(drop.drop, true, drop.dropAction);
 		Pump(both, [](DisplayConnection*, const DisplayEvent&) { return false; },
 			std::chrono::milliseconds(1000), [&] { return !sourceConnection->IsDragging(); });
 		EXPECT_FALSE(sourceConnection->IsDragging()) << c.name;

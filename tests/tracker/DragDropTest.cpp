@@ -10,6 +10,7 @@
 
 #include <Node.h>
 
+#include <Command.h>
 #include <MissingTool.h>
 #include <ScratchHome.h>
 #include <Wait.h>
@@ -347,7 +348,8 @@ TEST_F(DragDropTest, AVolumeThatFillsMidwayLeavesTheSourcesWhole)
 }
 
 // Files from another program: moved or copied as it asks, onto the
-// window or onto a folder's icon; the program is told what was done.
+// window or onto a folder's icon; the program is told what was done, once
+// it is done (and that nothing was, when the drop was refused).
 TEST_F(DragDropTest, FilesFromAnotherProgramAreMovedOrCopiedAsItAsks)
 {
 	std::string outside = testlib::MakeScratchDir("outside");
@@ -371,17 +373,29 @@ TEST_F(DragDropTest, FilesFromAnotherProgramAreMovedOrCopiedAsItAsks)
 		{"--move", "boxed", IconCentre(poses, kBoxPlace), fWork + "/box/boxed", false,
 			"XdndActionMove"},
 	};
+	auto drop = [&](const char* flag, BPoint at, const std::string& source) {
+		return testlib::RunCommand(std::string(XDND_SOURCE) + " " + flag + " "
+			+ std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) + " '" + source + "'");
+	};
 	for (const auto& c : cases) {
 		std::string source = outside + "/" + c.name;
-		std::string command = std::string(XDND_SOURCE) + " " + c.flag + " "
-			+ std::to_string(int(c.at.x)) + " " + std::to_string(int(c.at.y)) + " '" + source
-			+ "'";
-		EXPECT_EQ(testlib::CommandOutput(command), std::string(c.performed) + "\n") << c.name;
-		EXPECT_TRUE(Eventually([&] { return Exists(c.lands) && Exists(source) == c.sourceStays; }))
-			<< c.name;
+		auto result = drop(c.flag, c.at, source);
+		EXPECT_EQ(result.status, 0) << c.name;
+		EXPECT_EQ(result.output, std::string(c.performed) + "\n") << c.name;
+		// Told once done: the entry is there already.
+		EXPECT_TRUE(Exists(c.lands)) << c.name;
+		EXPECT_EQ(Exists(source), c.sourceStays) << c.name;
 		EXPECT_EQ(FileText(c.lands), c.name);
 		EXPECT_EQ(ColourOf(c.lands), "blue") << c.name;
 	}
+	// A name the folder holds already: refused, and the program hears so.
+	WriteFile(outside + "/doc", "an outside doc");
+	auto refused = drop("--move", free, outside + "/doc");
+	EXPECT_EQ(refused.status, 3);
+	EXPECT_EQ(refused.output, "None\n");
+	CloseAlert();
+	EXPECT_EQ(FileText(outside + "/doc"), "an outside doc");
+	EXPECT_EQ(FileText(fWork + "/doc"), "the doc's data");
 	BPoint place;
 	ASSERT_TRUE(PlaceOf(fWork + "/moved", &place));
 	EXPECT_EQ(place, free - poses.LeftTop() - BPoint(16, 16));

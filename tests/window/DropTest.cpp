@@ -4,12 +4,14 @@
 
 #include <Entry.h>
 #include <Messenger.h>
+#include <Window.h>
 
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <thread>
 
 namespace window_test {
 namespace {
@@ -88,6 +90,62 @@ TEST_F(DropTest, DropsAwayFromTheViewsReachOnlyTheWindow)
 	EXPECT_EQ(DropFiles(700, 700, fPaths), 5);
 	Settle(fWindow);
 	EXPECT_TRUE(fJournal.WhoGot(B_SIMPLE_DATA).empty());
+}
+
+// Takes a drop of files and says a little later, from another thread,
+// what it did with them, as a view whose work goes on does.
+class AnsweringView : public BView {
+public:
+	AnsweringView(BRect frame, uint32 answer)
+		: BView(frame, "answering", B_FOLLOW_NONE, 0), fAnswer(answer) {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != B_SIMPLE_DATA) {
+			BView::MessageReceived(message);
+			return;
+		}
+		BMessage* drop = Window()->DetachCurrentMessage();
+		uint32 answer = fAnswer;
+		std::thread([drop, answer] {
+			snooze(100000);
+			drop->SendReply(answer);
+			delete drop;
+		}).detach();
+	}
+
+private:
+	uint32 fAnswer;
+};
+
+// The other program hears what became of its files: what the view
+// answered, or, from a view that answers nothing, that it was done.
+TEST_F(DropTest, TheDroppingProgramHearsWhatWasDone)
+{
+	const struct {
+		uint32 answer;
+		const char* flag;
+		int status;
+		const char* performed;
+	} cases[] = {
+		{B_MOVE_TARGET, "--move", 0, "XdndActionMove"},
+		{B_COPY_TARGET, "", 0, "XdndActionCopy"},
+		{B_CANCEL, "--move", 3, "None"},
+	};
+	for (const auto& c : cases) {
+		BView* view = new AnsweringView(BRect(120, 10, 179, 69), c.answer);
+		Locked(fWindow, [&] { fWindow->AddChild(view); });
+		testlib::CommandResult result = testlib::RunCommand(std::string(XDND_SOURCE) + " "
+			+ c.flag + " 440 230 '" + fPaths[0] + "'");
+		EXPECT_EQ(result.status, c.status) << c.performed;
+		EXPECT_EQ(result.output, std::string(c.performed) + "\n");
+		Locked(fWindow, [&] {
+			fWindow->RemoveChild(view);
+			delete view;
+		});
+	}
+	ASSERT_EQ(testlib::RunCommand(std::string(XDND_SOURCE) + " --move 330 240 '" + fPaths[0]
+		+ "'").output, "XdndActionMove\n") << "a view that answers nothing";
 }
 
 // Starts dragging a message when a button goes down on it.

@@ -4,6 +4,7 @@
 #include "TransferProgressWindow.h"
 
 #include <Alert.h>
+#include <AppDefs.h>
 #include <Node.h>
 #include <OS.h>
 #include <Path.h>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 extern char** environ;
@@ -104,7 +106,8 @@ struct Planned {
 
 class Transfer {
 public:
-	Transfer(std::vector<TransferItem> items, const entry_ref& target, TransferMode mode);
+	Transfer(std::vector<TransferItem> items, const entry_ref& target, TransferMode mode,
+		BMessage* drop);
 
 	void Run();
 
@@ -130,13 +133,17 @@ private:
 	float fTotal = 0;
 	float fDone = 0;
 	TransferProgressWindow* fProgress = nullptr;
+	std::unique_ptr<BMessage> fDrop;
+	bool fPerformed = false;  // something was moved or copied
 };
 
-Transfer::Transfer(std::vector<TransferItem> items, const entry_ref& target, TransferMode mode)
+Transfer::Transfer(std::vector<TransferItem> items, const entry_ref& target, TransferMode mode,
+	BMessage* drop)
 	:
 	fItems(std::move(items)),
 	fTargetRef(target),
-	fMode(mode)
+	fMode(mode),
+	fDrop(drop)
 {
 }
 
@@ -146,6 +153,10 @@ void Transfer::Run()
 	_Work();
 	if (fProgress != nullptr && fProgress->Lock())
 		fProgress->Quit();
+	if (fDrop) {
+		fDrop->SendReply(!fPerformed ? uint32(B_CANCEL)
+			: fMode == TransferMode::kMove ? uint32(B_MOVE_TARGET) : uint32(B_COPY_TARGET));
+	}
 }
 
 void Transfer::_Work()
@@ -158,6 +169,7 @@ void Transfer::_Work()
 		} else if (entry.rename && !_Rename(entry)) {
 			return;
 		}
+		fPerformed = fPerformed || entry.rename;
 	}
 	for (Planned& entry : fPlan) {
 		if (entry.alreadyThere || entry.rename)
@@ -174,6 +186,7 @@ void Transfer::_Work()
 	for (Planned& entry : fPlan) {
 		if (entry.alreadyThere || entry.rename)
 			continue;
+		fPerformed = true;
 		_Place(entry);
 		if (fMode != TransferMode::kMove)
 			continue;
@@ -393,9 +406,9 @@ status_t run_transfer(void* data)
 } // namespace
 
 thread_id start_transfer(std::vector<TransferItem> items, const entry_ref& target,
-	TransferMode mode)
+	TransferMode mode, BMessage* drop)
 {
-	Transfer* transfer = new Transfer(std::move(items), target, mode);
+	Transfer* transfer = new Transfer(std::move(items), target, mode, drop);
 	thread_id thread = spawn_thread(run_transfer, "transfer", B_NORMAL_PRIORITY, transfer);
 	if (thread >= 0 && resume_thread(thread) == B_OK)
 		return thread;

@@ -11,6 +11,7 @@
 #define TRACKER_ENTRY_TRANSFER_H
 
 #include <Entry.h>
+#include <Message.h>
 #include <OS.h>
 #include <Point.h>
 
@@ -30,9 +31,12 @@ struct TransferItem {
 
 // Returns at once with the thread doing the work, which a caller may wait
 // for (negative when the work was done before returning, for want of a
-// thread); alerts tell of what could not be done.
+// thread); alerts tell of what could not be done. A dropped message whose
+// sender waits to hear what was done (taken over) is answered when the
+// work ends: B_MOVE_TARGET or B_COPY_TARGET when anything was moved or
+// copied, B_CANCEL when nothing was.
 thread_id start_transfer(std::vector<TransferItem> items, const entry_ref& target,
-	TransferMode mode);
+	TransferMode mode, BMessage* drop = nullptr);
 
 } // namespace tracker
 

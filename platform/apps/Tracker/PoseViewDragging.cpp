@@ -7,6 +7,7 @@
 
 #include <AppDefs.h>
 #include <Message.h>
+#include <Window.h>
 
 #include <math.h>
 
@@ -84,8 +85,13 @@ void PoseView::_Dropped(BMessage* message)
 		}
 		items.push_back(item);
 	}
-	if (!items.empty())
-		start_transfer(std::move(items), target, _DropMode(*message));
+	if (items.empty())
+		return;
+	// Another program waits to hear what became of its files: told once
+	// the work is done.
+	TransferMode mode = _DropMode(*message);
+	BMessage* drop = message->IsSourceWaiting() ? Window()->DetachCurrentMessage() : nullptr;
+	start_transfer(std::move(items), target, mode, drop);
 }
 
 // The Tracker's own drags move; another program's drop says what it asks.

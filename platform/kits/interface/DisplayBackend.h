@@ -71,6 +71,7 @@ struct DisplayEvent {
 	std::vector<std::string> paths;   // kDrop of files
 	std::string message;              // kDrop of kPrivateDragType: the flattened bytes
 	int32 dropAction = BE_DISPLAY_DROP_COPY;  // kDrop of files
+	uint64 drop = 0;                          // kDrop of files: for FinishDrop
 
 	explicit DisplayEvent() = default;
 	explicit DisplayEvent(const be_display_event& event)
@@ -81,7 +82,8 @@ struct DisplayEvent {
 		bytes(event.bytes), rawKey(event.raw_key), repeat(event.repeat),
 		paths(event.paths, event.paths + event.path_count),
 		message(event.message != nullptr ? std::string(event.message, event.message_size) : ""),
-		dropAction(event.drop_action)
+		dropAction(event.drop_action),
+		drop(event.drop)
 	{
 	}
 };
@@ -253,6 +255,10 @@ public:
 		return fDriver->start_drag(fConnection, window, &drag);
 	}
 	bool IsDragging() const { return fDriver->is_dragging(fConnection); }
+	void FinishDrop(uint64 drop, bool performed, int32 action)
+	{
+		fDriver->finish_drop(fConnection, drop, performed, action);
+	}
 
 private:
 	static bool _Accepts(void* cookie, uint64 window, BPoint where)

@@ -70,8 +70,10 @@ typedef struct be_display_event {
 	const char* message;
 	size_t message_size;
 	// A drop of files: what the source asked for, BE_DISPLAY_DROP_COPY or
-	// BE_DISPLAY_DROP_MOVE.
+	// BE_DISPLAY_DROP_MOVE, and the drop's number for finish_drop (0 when
+	// it needs no finishing).
 	int32 drop_action;
+	uint64 drop;
 } be_display_event;
 
 enum be_display_drop_action {
@@ -158,6 +160,10 @@ typedef struct be_display_driver_table {
 	status_t (*start_drag)(be_display_connection* connection, uint64 window,
 		const be_display_drag* drag);
 	bool (*is_dragging)(be_display_connection* connection);
+	// Tells the program a drop of files came from whether it was done and
+	// how (a be_display_drop_action); once for each drop.
+	void (*finish_drop)(be_display_connection* connection, uint64 drop, bool performed,
+		int32 action);
 
 	// Top-level windows with a back buffer. create_window returns null and
 	// sets *status when the server could not make the window.

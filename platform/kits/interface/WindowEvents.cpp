@@ -7,6 +7,7 @@
 
 #include "app/HandlerTokens.h"
 #include "app/MessagePrivate.h"
+#include "interface/DropAnswer.h"
 #include "interface/ViewState.h"
 #include "interface/WindowState.h"
 
@@ -138,6 +139,8 @@ void dropped(BWindow* window, const DisplayEvent& event)
 		return;
 	BMessage* message = drop_message(event);
 	be::app::message_set_dropped(message, event.screenWhere, BPoint(0, 0));
+	if (event.drop != 0)
+		attach_drop_answer(message, window, event.drop, event.dropAction);
 	enqueue(window, message, view);
 }
 
@@ -373,8 +376,20 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
 			break;
 		case kWakeMessage:
 			break;
+		case kFinishDropMessage: {
+			int64 drop = 0;
+			bool performed = false;
+			int32 action = BE_DISPLAY_DROP_COPY;
+			message->FindInt64("drop", &drop);
+			message->FindBool("performed", &performed);
+			message->FindInt32("action", &action);
+			if (fWindowState->connection)
+				fWindowState->connection->FinishDrop(uint64(drop), performed, action);
+			break;
+		}
 		default:
 			BLooper::DispatchMessage(message, handler);
+			settle_drop_answer(this, message);
 			break;
 	}
 	window_finish_painting(this);

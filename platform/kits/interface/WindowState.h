@@ -25,6 +25,9 @@ class WindowState;
 enum : uint32 {
 	kUpdateMessage = '_UPD',   // draw what was invalidated
 	kWakeMessage = '_WAK',     // the display was used from another thread
+	// A drop of files is done: "drop" (int64), "performed" (bool), "action"
+	// (int32, a be_display_drop_action).
+	kFinishDropMessage = '_DFN',
 };
 
 // Feeds the display connection's events into the window's queue.

@@ -64,6 +64,9 @@ const be_display_driver_table kTable = {
 		return C(c).StartDrag(window, *drag);
 	},
 	[](be_display_connection* c) { return C(c).IsDragging(); },
+	[](be_display_connection* c, uint64 drop, bool performed, int32 action) {
+		C(c).FinishDrop(drop, performed, action);
+	},
 
 	CreateWindow,
 	[](be_display_window* w) { delete &W(w); },

@@ -106,4 +106,9 @@ bool X11Connection::IsDragging() const
 	return fDragSource.IsActive();
 }
 
+void X11Connection::FinishDrop(uint64 drop, bool performed, int32 action)
+{
+	fDropTarget.Finish(drop, performed, action);
+}
+
 } // namespace be::interface::x11

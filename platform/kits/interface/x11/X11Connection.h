@@ -67,6 +67,7 @@ public:
 	void SetDropAcceptor(be_display_drop_acceptor acceptor, void* cookie);
 	status_t StartDrag(uint64 window, const be_display_drag& drag);
 	bool IsDragging() const;
+	void FinishDrop(uint64 drop, bool performed, int32 action);
 
 private:
 	// Events.cpp: from an X event to the table's event, false when the

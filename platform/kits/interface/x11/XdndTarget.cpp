@@ -201,31 +201,50 @@ bool XdndTarget::_Complete(be_display_event& event)
 		event.path_count = int32(fDroppedPathList.size());
 		event.drop_action = fAction == fAtoms.XdndActionMove ? BE_DISPLAY_DROP_MOVE
 			: BE_DISPLAY_DROP_COPY;
+		// Finished once the receiver says what it did with the files.
+		event.drop = fNextDrop++;
+		fPending[event.drop] = {fSource, fWindow};
 	} else {
 		fDroppedMessage = fData;
 		event.message = fDroppedMessage.data();
 		event.message_size = fDroppedMessage.size();
+		_SendToSource(fAtoms.XdndFinished, 1, long(fAction));
 	}
-	_SendToSource(fAtoms.XdndFinished, 1, long(fAction));
 	_Reset();
 	return true;
 }
 
+void XdndTarget::Finish(uint64 drop, bool performed, int32 action)
+{
+	auto pending = fPending.find(drop);
+	if (pending == fPending.end())
+		return;
+	Atom done = action == BE_DISPLAY_DROP_MOVE ? fAtoms.XdndActionMove : fAtoms.XdndActionCopy;
+	_SendTo(pending->second.source, pending->second.window, fAtoms.XdndFinished,
+		performed ? 1 : 0, performed ? long(done) : None);
+	fPending.erase(pending);
+}
+
 void XdndTarget::_SendToSource(Atom type, long data1, long data4)
+{
+	_SendTo(fSource, fWindow, type, data1, data4);
+}
+
+void XdndTarget::_SendTo(Window source, Window window, Atom type, long data1, long data4)
 {
 	XEvent reply = {};
 	reply.xclient.type = ClientMessage;
 	reply.xclient.display = fDisplay;
-	reply.xclient.window = fSource;
+	reply.xclient.window = source;
 	reply.xclient.message_type = type;
 	reply.xclient.format = 32;
-	reply.xclient.data.l[0] = long(fWindow);
+	reply.xclient.data.l[0] = long(window);
 	reply.xclient.data.l[1] = data1;
 	if (type == fAtoms.XdndFinished)
 		reply.xclient.data.l[2] = data4;
 	else
 		reply.xclient.data.l[4] = data4;
-	XSendEvent(fDisplay, fSource, False, NoEventMask, &reply);
+	XSendEvent(fDisplay, source, False, NoEventMask, &reply);
 	XFlush(fDisplay);
 }
 
