@@ -8,6 +8,7 @@
 
 #include "LookAttributes.h"
 
+#include <Messenger.h>
 #include <Node.h>
 
 #include <Command.h>
@@ -433,4 +434,37 @@ TEST_F(DragDropTest, IconsDraggedToAnotherProgramArriveAsAUriList)
 	EXPECT_TRUE(list == doc + box || list == box + doc) << list;
 	EXPECT_EQ(FileText(fWork + "/doc"), "the doc's data");
 	EXPECT_TRUE(Exists(fWork + "/box/inner"));
+}
+
+// A Tracker asked to quit while it moves entries to another volume ends
+// the move first: the copy whole and the source gone, not both left.
+TEST_F(DragDropTest, QuittingFinishesAMoveUnderWay)
+{
+	std::string shelf;
+	MakeShelfOnVolume("volume", 8192, &shelf);
+	if (IsSkipped() || HasFatalFailure())
+		return;
+	// copyattr slowed down, with a mark once it runs; the platform's bin
+	// folder already on PATH, so that the Tracker puts nothing before it.
+	std::string bin = testlib::MakeScratchDir("slow-bin");
+	std::string copyattr = testlib::BuiltProgram("copyattr");
+	std::string started = bin + "/started";
+	std::ofstream(bin + "/copyattr") << "#!/bin/sh\ntouch '" << started << "'\nsleep 1\nexec '"
+		<< copyattr << "' \"$@\"\n";
+	ASSERT_EQ(chmod((bin + "/copyattr").c_str(), 0755), 0);
+	std::string ours = getenv("PATH");
+	std::string slowed = bin + ":" + copyattr.substr(0, copyattr.rfind('/')) + ":" + ours;
+	setenv("PATH", slowed.c_str(), 1);
+	BRect right = OpenAt(shelf, kRight, 0);
+	setenv("PATH", ours.c_str(), 1);
+
+	std::string command = std::string(XDND_SOURCE) + " --move "
+		+ std::to_string(int(right.left + 100)) + " " + std::to_string(int(right.top + 100)) + " '"
+		+ fWork + "/doc' >/dev/null &";
+	ASSERT_EQ(system(command.c_str()), 0);
+	ASSERT_TRUE(Eventually([&] { return Exists(started); })) << "no copy began";
+	BMessenger(kTrackerSignature).SendMessage(B_QUIT_REQUESTED);
+	EXPECT_TRUE(Eventually([&] { return !Exists(fWork + "/doc"); })) << "the source stayed";
+	EXPECT_EQ(FileText(shelf + "/doc"), "the doc's data");
+	EXPECT_TRUE(Eventually([&] { return !TrackerRuns(); })) << "the Tracker did not quit";
 }

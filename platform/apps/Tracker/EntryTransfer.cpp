@@ -22,7 +22,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 extern char** environ;
@@ -395,11 +397,19 @@ void Transfer::_Progress(const std::string& name)
 	fProgress->Report(std::min(fDone, fTotal), name.c_str());
 }
 
+// How many transfers are under way.
+std::mutex sRunningLock;
+std::condition_variable sRunningChanged;
+int sRunning = 0;
+
 status_t run_transfer(void* data)
 {
 	Transfer* transfer = static_cast<Transfer*>(data);
 	transfer->Run();
 	delete transfer;
+	std::lock_guard<std::mutex> lock(sRunningLock);
+	sRunning--;
+	sRunningChanged.notify_all();
 	return B_OK;
 }
 
@@ -409,6 +419,10 @@ thread_id start_transfer(std::vector<TransferItem> items, const entry_ref& targe
 	TransferMode mode, BMessage* drop)
 {
 	Transfer* transfer = new Transfer(std::move(items), target, mode, drop);
+	{
+		std::lock_guard<std::mutex> lock(sRunningLock);
+		sRunning++;
+	}
 	thread_id thread = spawn_thread(run_transfer, "transfer", B_NORMAL_PRIORITY, transfer);
 	if (thread >= 0 && resume_thread(thread) == B_OK)
 		return thread;
@@ -417,6 +431,12 @@ thread_id start_transfer(std::vector<TransferItem> items, const entry_ref& targe
 		kill_thread(thread);
 	run_transfer(transfer);
 	return thread >= 0 ? B_ERROR : thread;
+}
+
+void wait_for_transfers()
+{
+	std::unique_lock<std::mutex> lock(sRunningLock);
+	sRunningChanged.wait(lock, [] { return sRunning == 0; });
 }
 
 } // namespace tracker

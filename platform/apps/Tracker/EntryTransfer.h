@@ -38,6 +38,10 @@ struct TransferItem {
 thread_id start_transfer(std::vector<TransferItem> items, const entry_ref& target,
 	TransferMode mode, BMessage* drop = nullptr);
 
+// Waits until every transfer has ended: a Tracker that quits finishes
+// what it was moving first, rather than leave a copy and its source both.
+void wait_for_transfers();
+
 } // namespace tracker
 
 #endif

@@ -3,6 +3,7 @@
 // none runs; the command itself returns at once, with status 1 when an
 // argument was no folder.
 #include "CommandLine.h"
+#include "EntryTransfer.h"
 #include "TrackerApplication.h"
 
 int main(int argc, char** argv)
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
 	tracker::report_started();
 	if (application->InitCheck() == B_OK)
 		application->Run();
+	tracker::wait_for_transfers();
 	delete application;
 	return 0;
 }
