@@ -2,7 +2,8 @@
 // on threads of their own while the application starts: one loads the
 // driver and opens the connection the window will take, the other renders
 // the system fonts' glyphs. Both are joined before the process's static
-// objects go at exit.
+// objects go at exit, and before what the display libraries set up for
+// exit while the threads used them.
 #include "interface/DisplayBackend.h"
 
 #include <FindDirectory.h>
@@ -71,6 +72,28 @@ Preparation& State()
 	return *state;
 }
 
+// A forked child has none of its parent's threads to wait for.
+void JoinAtExit()
+{
+	Preparation& state = State();
+	if (state.team != getpid())
+		return;
+	for (int i = 0; i < state.threadCount; i++)
+		pthread_join(state.threads[i], nullptr);
+	state.threadCount = 0;
+}
+
+// Exit runs its handlers in the reverse order of their registration, and
+// the display libraries register theirs while a thread uses them (libXau
+// frees the authority file's name that opening the connection wrote): a
+// thread registers the join again once its work is done, so that it comes
+// before those. The first registration, made before the threads started,
+// still joins them when exit comes while they work.
+void JoinBeforeWhatTheWorkRegistered()
+{
+	atexit(JoinAtExit);
+}
+
 void* OpenPrepared(void*)
 {
 	Preparation& state = State();
@@ -84,6 +107,7 @@ void* OpenPrepared(void*)
 		state.opening = false;
 	}
 	state.done.notify_all();
+	JoinBeforeWhatTheWorkRegistered();
 	return nullptr;
 }
 
@@ -101,19 +125,10 @@ void* WarmFonts(void*)
 		state.warming = false;
 	}
 	state.done.notify_all();
+	JoinBeforeWhatTheWorkRegistered();
 	return nullptr;
 }
 
-// A forked child has none of its parent's threads to wait for.
-void JoinAtExit()
-{
-	Preparation& state = State();
-	if (state.team != getpid())
-		return;
-	for (int i = 0; i < state.threadCount; i++)
-		pthread_join(state.threads[i], nullptr);
-	state.threadCount = 0;
-}
 
 bool Start(Preparation& state, void* (*work)(void*))
 {
