@@ -197,6 +197,35 @@ TEST_F(RamfsTest, AVolumeWithoutAttributes)
 	EXPECT_TRUE(found);
 }
 
+// What was listed once is not taken for the mounts of later: a volume
+// mounted after a listing is found at once, and gone once it is unmounted.
+TEST(VolumeTest, MountsMadeAfterAListingAreSeenAtOnce)
+{
+	std::string point = testlib::MakeScratchDir("late ramfs");
+	if (!RunningAsRoot())
+		GTEST_SKIP() << "not root: cannot mount a ramfs";
+	auto listed = [] {
+		std::set<dev_t> devices;
+		BVolumeRoster roster;
+		BVolume volume;
+		while (roster.GetNextVolume(&volume) == B_OK)
+			devices.insert(volume.Device());
+		return devices;
+	};
+	const std::set<dev_t> before = listed();
+	ASSERT_FALSE(before.empty());
+	ASSERT_EQ(0, mount("none", point.c_str(), "ramfs", 0, NULL)) << strerror(errno);
+	const dev_t device = DeviceOf(point);
+	EXPECT_EQ(0u, before.count(device));
+	EXPECT_EQ(1u, listed().count(device));
+	BVolume mounted(device);
+	EXPECT_EQ(B_OK, mounted.InitCheck());
+	EXPECT_FALSE(mounted.KnowsAttr());
+	ASSERT_EQ(0, umount2(point.c_str(), MNT_DETACH)) << strerror(errno);
+	EXPECT_EQ(0u, listed().count(device));
+	EXPECT_EQ(B_BAD_VALUE, BVolume(device).InitCheck());
+}
+
 // A small ext4 volume with a label, in a file mounted through a loop
 // device, when the test may make one.
 class Ext4Test : public ::testing::Test {

@@ -1,9 +1,13 @@
 #include "storage/MountTable.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace be::storage {
 
@@ -24,9 +28,7 @@ std::string unescape(const char* field)
 	return text;
 }
 
-} // namespace
-
-std::vector<Mount> read_mounts()
+std::vector<Mount> parse_mounts()
 {
 	std::vector<Mount> mounts;
 	FILE* file = fopen("/proc/self/mountinfo", "re");
@@ -56,6 +58,63 @@ std::vector<Mount> read_mounts()
 	free(line);
 	fclose(file);
 	return mounts;
+}
+
+// The table as last read, and what tells whether it still holds. A change
+// of the mounts marks every open mountinfo of the namespace with a priority
+// event, so the table is read again only after one; the watch is opened
+// before the table is read, so that no change slips between the two. A
+// forked child and a process that entered another mount namespace read
+// anew: the watch belongs to the table's process and namespace.
+struct MountCache {
+	std::mutex lock;
+	int watch = -1;
+	pid_t team = -1;
+	ino_t name_space = 0;
+	std::vector<Mount> mounts;
+
+	bool Current(pid_t self, ino_t ns) const
+	{
+		if (watch < 0 || team != self || name_space != ns)
+			return false;
+		struct pollfd changed = { watch, POLLPRI, 0 };
+		return poll(&changed, 1, 0) == 0;
+	}
+
+	void Refresh(pid_t self, ino_t ns)
+	{
+		if (watch >= 0)
+			close(watch);
+		watch = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+		team = self;
+		name_space = ns;
+		mounts = parse_mounts();
+	}
+};
+
+MountCache& mount_cache()
+{
+	static MountCache* cache = new MountCache;
+	return *cache;
+}
+
+ino_t mount_namespace()
+{
+	struct stat st;
+	return stat("/proc/self/ns/mnt", &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+std::vector<Mount> read_mounts()
+{
+	MountCache& cache = mount_cache();
+	const pid_t self = getpid();
+	const ino_t ns = mount_namespace();
+	std::lock_guard<std::mutex> guard(cache.lock);
+	if (!cache.Current(self, ns))
+		cache.Refresh(self, ns);
+	return cache.mounts;
 }
 
 bool is_pseudo_file_system(const std::string& type)
