@@ -54,11 +54,19 @@ std::string ReadFile(const std::string& path)
 
 namespace {
 
+// The application is made on the test's thread while the alerts are
+// looked for on another: it is read as the kit publishes it.
+BApplication* MadeApplication()
+{
+	return __atomic_load_n(&be_app, __ATOMIC_ACQUIRE);
+}
+
 // A shown alert of this team; hidden windows have no thread to answer.
 BAlert* ShownAlert()
 {
-	for (int32 i = 0; i < be_app->CountWindows(); i++) {
-		BAlert* alert = dynamic_cast<BAlert*>(be_app->WindowAt(i));
+	BApplication* app = MadeApplication();
+	for (int32 i = 0; app != nullptr && i < app->CountWindows(); i++) {
+		BAlert* alert = dynamic_cast<BAlert*>(app->WindowAt(i));
 		if (alert != nullptr && alert->Thread() > 0)
 			return alert;
 	}
@@ -69,8 +77,9 @@ BAlert* ShownAlert()
 // tells them apart.
 bool StillShown(BAlert* alert, thread_id thread)
 {
-	for (int32 i = 0; i < be_app->CountWindows(); i++) {
-		if (be_app->WindowAt(i) == alert && alert->Thread() == thread)
+	BApplication* app = MadeApplication();
+	for (int32 i = 0; app != nullptr && i < app->CountWindows(); i++) {
+		if (app->WindowAt(i) == alert && alert->Thread() == thread)
 			return true;
 	}
 	return false;

@@ -72,7 +72,9 @@ void BApplication::_Init(const char* signature, status_t* error)
 	if (be_app != nullptr)
 		fInitStatus = B_ALREADY_RUNNING;
 	else {
-		be_app = this;
+		// Published whole: another thread may be waiting for the
+		// application to exist (and reads it with an acquire).
+		__atomic_store_n(&be_app, this, __ATOMIC_RELEASE);
 		be_app_messenger = BMessenger(this);
 	}
 	// The environment is settled before any thread of the kits starts:
@@ -100,7 +102,7 @@ BApplication::~BApplication()
 	if (be_app == this) {
 		if (hooks != nullptr)
 			hooks->Stopped(this);
-		be_app = nullptr;
+		__atomic_store_n(&be_app, nullptr, __ATOMIC_RELEASE);
 		be_app_messenger = BMessenger();
 	}
 	free(fSignature);
