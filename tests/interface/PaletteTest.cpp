@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
+
+#include <algorithm>
+#include <set>
+
 namespace {
 
 uint16 Key(rgb_color c)
@@ -55,6 +60,33 @@ TEST(Palette, NearestColours)
 		EXPECT_EQ(got, c.expected) << int(c.asked.red) << "," << int(c.asked.green) << ","
 								   << int(c.asked.blue) << " gave " << int(got.red) << ","
 								   << int(got.green) << "," << int(got.blue);
+	}
+}
+
+// Every key that is not a palette colour's own goes to an entry nearest to
+// its widened value, the eye's weights taken (3 red, 4 green, 2 blue), over
+// the whole palette.
+TEST(Palette, EveryOtherKeyGoesToANearestEntry)
+{
+	const color_map* map = system_colors();
+	std::set<int> ownKeys;
+	for (int i = 0; i < 255; i++)
+		ownKeys.insert(Key(map->color_list[i]));
+	auto widen = [](int value) { return (value << 3) | (value >> 2); };
+	auto distance = [](rgb_color c, int r, int g, int b) {
+		return 3 * (c.red - r) * (c.red - r) + 4 * (c.green - g) * (c.green - g)
+			+ 2 * (c.blue - b) * (c.blue - b);
+	};
+	for (int key = 0; key < 32768; key++) {
+		if (ownKeys.count(key) != 0)
+			continue;
+		int r = widen(key >> 10), g = widen((key >> 5) & 31), b = widen(key & 31);
+		int nearest = INT_MAX;
+		for (int i = 0; i < 255; i++)
+			nearest = std::min(nearest, distance(map->color_list[i], r, g, b));
+		ASSERT_EQ(distance(map->color_list[map->index_map[key]], r, g, b), nearest)
+			<< "key " << key << " (" << r << "," << g << "," << b << ") gave index "
+			<< int(map->index_map[key]);
 	}
 }
 

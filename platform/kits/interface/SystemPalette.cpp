@@ -12,6 +12,9 @@
 
 #include <limits.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace be::interface {
 
 namespace {
@@ -70,12 +73,9 @@ void FillColors(color_map& map)
 	map.color_list[kTransparentIndex] = B_TRANSPARENT_COLOR;
 }
 
-int Distance(rgb_color a, int red, int green, int blue)
-{
-	int dr = a.red - red, dg = a.green - green, db = a.blue - blue;
-	// Weighted toward green as the eye is; ties go to the lower index.
-	return 3 * dr * dr + 4 * dg * dg + 2 * db * db;
-}
+// The distance between colours is a sum of the channels' squared
+// differences, weighted toward green as the eye is: red, green, blue.
+constexpr int kWeights[3] = { 3, 4, 2 };
 
 // The cube's level nearest to a channel's value: the weighted distance is a
 // sum over the channels, so each channel rounds on its own.
@@ -84,27 +84,18 @@ int CubeLevel(int value)
 	return (value + 25) / 51;
 }
 
-// The nearest colour: the cube's entry is found by rounding, the few
-// entries after the cube are compared one by one. Ties go to the lower
-// index, and the cube comes first.
-uint8 Nearest(const color_map& map, int red, int green, int blue)
-{
-	int best = CubeLevel(red) * 36 + CubeLevel(green) * 6 + CubeLevel(blue);
-	int bestDistance = Distance(map.color_list[best], red, green, blue);
-	for (int i = kCubeSize; i < kTransparentIndex; i++) {
-		int distance = Distance(map.color_list[i], red, green, blue);
-		if (distance < bestDistance) {
-			best = i;
-			bestDistance = distance;
-		}
-	}
-	return uint8(best);
-}
-
 // A 5-bit channel widened so that 0 and 31 reach 0 and 255.
 int Widen5(int value)
 {
 	return (value << 3) | (value >> 2);
+}
+
+// One channel's part of the distance between a 5-bit key's value and a
+// palette colour's.
+int ChannelDistance(int channel, int key, int value)
+{
+	int difference = Widen5(key) - value;
+	return kWeights[channel] * difference * difference;
 }
 
 // The colours alone are cheap; drawing an 8-bit bitmap needs nothing else,
@@ -119,14 +110,73 @@ const color_map& ColorsOnly()
 	return *colors;
 }
 
+// Every key's nearest colour. The cube's entry is found by rounding; the
+// few entries after the cube are then compared in index order, each only
+// with the keys it could be nearer to than their cube entry (the others lie
+// farther from it, in one channel alone, than any key lies from its cube
+// entry). Ties go to the lower index, and the cube comes first.
+void FillNearest(color_map& map)
+{
+	// Per channel value: its cube level and the weighted distance to it.
+	int level[32], term[3][32];
+	for (int v = 0; v < 32; v++) {
+		level[v] = CubeLevel(Widen5(v));
+		for (int channel = 0; channel < 3; channel++)
+			term[channel][v] = ChannelDistance(channel, v, level[v] * 51);
+	}
+	std::vector<int> distances(32768);
+	int farthest = 0;
+	for (int key = 0; key < 32768; key++) {
+		int r = key >> 10, g = (key >> 5) & 31, b = key & 31;
+		map.index_map[key] = uint8(level[r] * 36 + level[g] * 6 + level[b]);
+		distances[key] = term[0][r] + term[1][g] + term[2][b];
+		farthest = std::max(farthest, distances[key]);
+	}
+	// Per channel value: the weighted distance to a value, and the run of
+	// channel values within the farthest cube distance of it (the distance
+	// falls, then rises).
+	struct Channel {
+		int term[32];
+		int first = 32;
+		int last = -1;
+	};
+	auto near = [farthest](int channel, int value) {
+		Channel near;
+		for (int v = 0; v < 32; v++) {
+			near.term[v] = ChannelDistance(channel, v, value);
+			if (near.term[v] <= farthest) {
+				near.first = std::min(near.first, v);
+				near.last = v;
+			}
+		}
+		return near;
+	};
+	for (int i = kCubeSize; i < kTransparentIndex; i++) {
+		const rgb_color c = map.color_list[i];
+		const Channel red = near(0, c.red);
+		const Channel green = near(1, c.green);
+		const Channel blue = near(2, c.blue);
+		for (int r = red.first; r <= red.last; r++) {
+			for (int g = green.first; g <= green.last; g++) {
+				const int redGreen = red.term[r] + green.term[g];
+				for (int b = blue.first; b <= blue.last; b++) {
+					int key = (r << 10) | (g << 5) | b;
+					int distance = redGreen + blue.term[b];
+					if (distance < distances[key]) {
+						distances[key] = distance;
+						map.index_map[key] = uint8(i);
+					}
+				}
+			}
+		}
+	}
+}
+
 color_map* BuildPalette()
 {
 	auto* map = new color_map(ColorsOnly());
 	map->id = 0;
-	for (int key = 0; key < 32768; key++) {
-		map->index_map[key] = Nearest(*map, Widen5(key >> 10), Widen5((key >> 5) & 31),
-			Widen5(key & 31));
-	}
+	FillNearest(*map);
 	// A palette colour's own key goes to that colour, even where a
 	// neighbour is nearer to the key's widened value.
 	for (int i = kTransparentIndex - 1; i >= 0; i--)
