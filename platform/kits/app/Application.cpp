@@ -81,8 +81,6 @@ void BApplication::_Init(const char* signature, status_t* error)
 	// getenv() is not safe while another thread changes it.
 	put_platform_bin_on_path();
 	claim_launch_channel();
-	if (fInitStatus == B_OK && be_app == this)
-		application_prepare_display();
 	if (std::unique_ptr<BMessage> argv = own_launch_message(launch_arguments()))
 		looper_enqueue(this, argv.release(), kTargetLooper);
 	ApplicationHooks* hooks = sHooks;
@@ -92,6 +90,12 @@ void BApplication::_Init(const char* signature, status_t* error)
 		for (int32 i = 0; i < launchMessages.CountItems(); i++)
 			looper_enqueue(this, static_cast<BMessage*>(launchMessages.ItemAt(i)), kTargetLooper);
 	}
+	// Once registered: a team that hands its launch over ends in Started
+	// and never needs the display, and a thread made while the display
+	// driver loads waits for the loader (the registration's listener did,
+	// for milliseconds).
+	if (fInitStatus == B_OK && be_app == this)
+		application_prepare_display();
 	if (error != nullptr)
 		*error = fInitStatus;
 }

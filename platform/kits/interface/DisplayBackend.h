@@ -31,9 +31,9 @@ inline constexpr const char* kPrivateDragType = BE_DISPLAY_PRIVATE_DRAG_TYPE;
 // be loaded (the reason went to standard error).
 const be_display_driver_table* display_driver();
 
-// The connection PrepareDisplay() opened, once, waiting for it and for the
-// fonts' warming if need be; null when nothing was prepared, it failed, or
-// it was taken already.
+// The connection PrepareDisplay() opened, waiting for it if need be, and
+// the next one is opened meanwhile; null when nothing was prepared or it
+// failed.
 be_display_connection* take_prepared_display_connection();
 
 struct DisplayEvent {
@@ -273,8 +273,8 @@ private:
 
 // Opens a connection to the display named by DISPLAY. On failure returns
 // null, sets *status, and the first failure of the process prints
-// "cannot open display <name>" on standard error. The first call takes the
-// connection PrepareDisplay() opened, waiting for it if need be.
+// "cannot open display <name>" on standard error. It takes the connection
+// PrepareDisplay() opened ahead, waiting for it if need be.
 inline std::unique_ptr<DisplayConnection> OpenDisplayConnection(status_t* status)
 {
 	const be_display_driver_table* driver = display_driver();
@@ -295,13 +295,15 @@ inline std::unique_ptr<DisplayConnection> OpenDisplayConnection(status_t* status
 // Loads the display driver, opens a connection and readies the fonts on
 // threads of their own while the application gets going, so that its first
 // window finds them waiting: the connection for OpenDisplayConnection(), the
-// fonts' faces and their printable ASCII glyphs in the caches drawing uses.
-// Does nothing without DISPLAY, or when called again. The process waits for
-// the threads on exit. The environment must not change meanwhile.
+// fonts' faces and their printable ASCII glyphs in the caches drawing uses,
+// the display-wide services' connection (QueryScreen, RingBell). Each
+// connection taken has the next window's opened meanwhile. Does nothing
+// without DISPLAY, or when called again. The process waits for the threads
+// on exit. The environment must not change meanwhile.
 void PrepareDisplay(const std::vector<FontDescription>& fonts);
 
-// The screen's frame and depth through a short connection of its own;
-// B_ERROR without a display.
+// The screen's frame and depth, asked of the display through the
+// display-wide services' connection; B_ERROR without a display.
 inline status_t QueryScreen(BRect* frame, int32* depth)
 {
 	const be_display_driver_table* driver = display_driver();

@@ -1,9 +1,10 @@
-// The driver module, loaded on first use; and the display readied for an application's first window
-// on threads of their own while the application starts: one loads the
-// driver and opens the connection the window will take, the other renders
-// the system fonts' glyphs. Both are joined before the process's static
-// objects go at exit, and before what the display libraries set up for
-// exit while the threads used them.
+// The driver module, loaded on first use; and the display readied for an
+// application's windows on threads of their own: one loads the driver and
+// opens the connection the first window will take (and, each time one is
+// taken, the next window's), the other renders the system fonts' glyphs.
+// They are joined before the process's static objects go at exit, and
+// before what the display libraries set up for exit while the threads used
+// them.
 #include "interface/DisplayBackend.h"
 
 #include <FindDirectory.h>
@@ -56,13 +57,17 @@ struct Preparation {
 	std::mutex lock;
 	std::condition_variable done;
 	bool started = false;
+	// Exit has begun: no thread starts any more.
+	bool ending = false;
 	bool opening = false;
-	bool warming = false;
+	// The next window's connection, opened before it is asked for.
 	be_display_connection* connection = nullptr;
 	std::vector<FontDescription> fonts;
 	pid_t team = -1;
-	pthread_t threads[2];
-	int threadCount = 0;
+	pthread_t opener;
+	bool openerJoinable = false;
+	pthread_t warmer;
+	bool warmerJoinable = false;
 };
 
 // Never destroyed: the threads use it until they are joined at exit.
@@ -72,34 +77,46 @@ Preparation& State()
 	return *state;
 }
 
-// A forked child has none of its parent's threads to wait for.
+// A forked child has none of its parent's threads to wait for (nor may
+// it take the lock, which one of them may have held at the fork); the team
+// is set before this is registered.
 void JoinAtExit()
 {
 	Preparation& state = State();
 	if (state.team != getpid())
 		return;
-	for (int i = 0; i < state.threadCount; i++)
-		pthread_join(state.threads[i], nullptr);
-	state.threadCount = 0;
+	std::vector<pthread_t> threads;
+	{
+		std::lock_guard<std::mutex> guard(state.lock);
+		state.ending = true;
+		if (state.openerJoinable)
+			threads.push_back(state.opener);
+		if (state.warmerJoinable)
+			threads.push_back(state.warmer);
+		state.openerJoinable = state.warmerJoinable = false;
+	}
+	for (pthread_t thread : threads)
+		pthread_join(thread, nullptr);
 }
 
 // Exit runs its handlers in the reverse order of their registration, and
 // the display libraries register theirs while a thread uses them (libXau
-// frees the authority file's name that opening the connection wrote): a
-// thread registers the join again once its work is done, so that it comes
-// before those. The first registration, made before the threads started,
-// still joins them when exit comes while they work.
+// frees the authority file's name that opening the connection wrote): the
+// first threads register the join again once their work is done, so that
+// it comes before those. The first registration, made before the threads
+// started, still joins them when exit comes while they work.
 void JoinBeforeWhatTheWorkRegistered()
 {
 	atexit(JoinAtExit);
 }
 
-void* OpenPrepared(void*)
+void* OpenPrepared(void* first)
 {
 	Preparation& state = State();
 	be_display_connection* connection = nullptr;
 	status_t status;
-	if (const be_display_driver_table* driver = LoadDriver())
+	const be_display_driver_table* driver = LoadDriver();
+	if (driver != nullptr)
 		connection = driver->open_connection(&status);
 	{
 		std::lock_guard<std::mutex> guard(state.lock);
@@ -107,10 +124,14 @@ void* OpenPrepared(void*)
 		state.opening = false;
 	}
 	state.done.notify_all();
-	JoinBeforeWhatTheWorkRegistered();
+	if (first != nullptr)
+		JoinBeforeWhatTheWorkRegistered();
 	return nullptr;
 }
 
+// The fonts, then the connection the display-wide services (the screen's
+// frame, the bell) keep: both are wanted later than the first window's
+// connection.
 void* WarmFonts(void*)
 {
 	Preparation& state = State();
@@ -119,23 +140,23 @@ void* WarmFonts(void*)
 			be_display_font described = font.ForDriver();
 			driver->warm_font(&described);
 		}
+		BRect frame;
+		int32 depth;
+		driver->query_screen(&frame, &depth);
 	}
-	{
-		std::lock_guard<std::mutex> guard(state.lock);
-		state.warming = false;
-	}
-	state.done.notify_all();
 	JoinBeforeWhatTheWorkRegistered();
 	return nullptr;
 }
 
-
-bool Start(Preparation& state, void* (*work)(void*))
+// With the state locked and no connection being opened.
+void StartOpening(Preparation& state, bool first)
 {
-	if (pthread_create(&state.threads[state.threadCount], nullptr, work, nullptr) != 0)
-		return false;
-	state.threadCount++;
-	return true;
+	// The last opener has done its work; it only has to end.
+	if (state.openerJoinable)
+		pthread_join(state.opener, nullptr);
+	state.opening = pthread_create(&state.opener, nullptr, OpenPrepared,
+		first ? &state : nullptr) == 0;
+	state.openerJoinable = state.opening;
 }
 
 } // namespace
@@ -149,11 +170,13 @@ be_display_connection* take_prepared_display_connection()
 {
 	Preparation& state = State();
 	std::unique_lock<std::mutex> guard(state.lock);
-	// The fonts too: what the warming thread left in cairo's shared caches
-	// is then seen by the window that draws with them, in order.
-	state.done.wait(guard, [&state] { return !state.opening && !state.warming; });
+	state.done.wait(guard, [&state] { return !state.opening; });
 	be_display_connection* connection = state.connection;
 	state.connection = nullptr;
+	// The next window's, opened while this one is made: a connection costs
+	// the better part of a millisecond.
+	if (connection != nullptr && !state.ending && state.team == getpid())
+		StartOpening(state, false);
 	return connection;
 }
 
@@ -170,8 +193,8 @@ void PrepareDisplay(const std::vector<FontDescription>& fonts)
 	state.team = getpid();
 	state.fonts = fonts;
 	atexit(JoinAtExit);
-	state.opening = Start(state, OpenPrepared);
-	state.warming = Start(state, WarmFonts);
+	StartOpening(state, true);
+	state.warmerJoinable = pthread_create(&state.warmer, nullptr, WarmFonts, nullptr) == 0;
 }
 
 } // namespace be::interface

@@ -27,15 +27,18 @@ Display* OpenXDisplay()
 
 namespace {
 
-// A short connection of its own, for the callers that have no window.
-struct ShortConnection {
-	Display* display = x11::OpenXDisplay();
-	~ShortConnection()
-	{
-		if (display != nullptr)
-			XCloseDisplay(display);
-	}
-};
+// The connection of the services that need no window, opened on first use
+// and kept: opening one costs far more than what they ask. Xlib locks it
+// for each call (XInitThreads), so callers on any thread share it.
+Display* ServiceDisplay()
+{
+	static std::mutex lock;
+	static Display* display = nullptr;
+	std::lock_guard<std::mutex> guard(lock);
+	if (display == nullptr)
+		display = x11::OpenXDisplay();
+	return display;
+}
 
 } // namespace
 
@@ -55,24 +58,32 @@ X11Connection* OpenConnection(status_t* status)
 	return new X11Connection(display);
 }
 
+// The root window's size now, not the one the connection began with: the
+// screen may have been resized since.
 status_t QueryScreen(BRect* frame, int32* depth)
 {
-	ShortConnection connection;
-	if (connection.display == nullptr)
+	Display* display = ServiceDisplay();
+	if (display == nullptr)
 		return B_ERROR;
-	Screen* screen = DefaultScreenOfDisplay(connection.display);
-	*frame = BRect(0, 0, WidthOfScreen(screen) - 1, HeightOfScreen(screen) - 1);
-	*depth = DefaultDepthOfScreen(screen);
+	Window root;
+	int x, y;
+	unsigned int width, height, border, rootDepth;
+	if (!XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height,
+			&border, &rootDepth)) {
+		return B_ERROR;
+	}
+	*frame = BRect(0, 0, float(width) - 1, float(height) - 1);
+	*depth = int32(rootDepth);
 	return B_OK;
 }
 
 status_t RingBell()
 {
-	ShortConnection connection;
-	if (connection.display == nullptr)
+	Display* display = ServiceDisplay();
+	if (display == nullptr)
 		return B_ERROR;
-	XBell(connection.display, 0);
-	XFlush(connection.display);
+	XBell(display, 0);
+	XFlush(display);
 	return B_OK;
 }
 
