@@ -214,9 +214,12 @@ void BWindow::Show()
 		return;
 	}
 	state.started = true;
+	// Named from what the title is now: once running, the window's thread
+	// may retitle the window, or quit and delete it.
+	std::string name = thread_name(state.title);
 	thread_id thread = Run();
 	if (thread >= 0)
-		rename_thread(thread, thread_name(state.title).c_str());
+		rename_thread(thread, name.c_str());
 }
 
 void BWindow::Hide()
