@@ -2,6 +2,9 @@
 
 #include <math.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace tracker {
 
 namespace {
@@ -10,15 +13,18 @@ namespace {
 // so that a window takes a few bitmap draws rather than thousands.
 constexpr uint32 kMinTileSide = 128;
 
-std::unique_ptr<BBitmap> make_bitmap(const ArgbImage& image, uint32 repeatX, uint32 repeatY)
+// A bitmap of width x height whose pixel (x, y) is image's (pick(x, y)).
+template<typename Pick>
+std::unique_ptr<BBitmap> make_bitmap(const ArgbImage& image, uint32 width, uint32 height,
+	Pick pick)
 {
-	uint32 width = image.width * repeatX, height = image.height * repeatY;
 	auto bitmap = std::make_unique<BBitmap>(BRect(0, 0, width - 1, height - 1), B_RGBA32);
 	uint8* bits = static_cast<uint8*>(bitmap->Bits());
 	for (uint32 y = 0; y < height; y++) {
 		uint8* row = bits + size_t(y) * bitmap->BytesPerRow();
 		for (uint32 x = 0; x < width; x++) {
-			uint32 pixel = image.At(x % image.width, y % image.height);
+			auto [fromX, fromY] = pick(x, y);
+			uint32 pixel = image.At(fromX, fromY);
 			// B_RGBA32: blue, green, red, alpha in memory.
 			row[x * 4] = pixel & 0xff;
 			row[x * 4 + 1] = (pixel >> 8) & 0xff;
@@ -52,6 +58,7 @@ void FolderBackground::SetPlacement(ImagePlacement placement)
 void FolderBackground::Clear()
 {
 	fBitmap.reset();
+	fScaled.reset();
 	fImage.width = fImage.height = 0;
 	fImage.pixels.clear();
 }
@@ -59,8 +66,12 @@ void FolderBackground::Clear()
 void FolderBackground::_MakeBitmap()
 {
 	bool tiled = fImage.placement == ImagePlacement::kTiled;
-	fBitmap = make_bitmap(fImage, tiled ? repeats_for(fImage.width) : 1,
-		tiled ? repeats_for(fImage.height) : 1);
+	uint32 width = fImage.width * (tiled ? repeats_for(fImage.width) : 1);
+	uint32 height = fImage.height * (tiled ? repeats_for(fImage.height) : 1);
+	fBitmap = make_bitmap(fImage, width, height, [&](uint32 x, uint32 y) {
+		return std::pair(x % fImage.width, y % fImage.height);
+	});
+	fScaled.reset();
 }
 
 bool FolderBackground::FollowsArea() const
@@ -77,25 +88,25 @@ void FolderBackground::Draw(BView* view, BRect update, BRect area) const
 	BRect bounds = fBitmap->Bounds();
 	switch (fImage.placement) {
 		case ImagePlacement::kAtLeftTop:
-			_DrawPart(view, bounds, update);
+			_DrawPart(view, fBitmap.get(), bounds, update);
 			break;
 		case ImagePlacement::kTiled:
 			_DrawTiles(view, update);
 			break;
 		case ImagePlacement::kCentred:
-			_DrawPart(view, bounds.OffsetToCopy(
+			_DrawPart(view, fBitmap.get(), bounds.OffsetToCopy(
 				floorf(area.left + (area.Width() - bounds.Width()) / 2),
 				floorf(area.top + (area.Height() - bounds.Height()) / 2)), update);
 			break;
 		case ImagePlacement::kScaled:
-			view->DrawBitmap(fBitmap.get(), bounds, area);
+			_DrawScaled(view, update, area);
 			break;
 	}
 	view->SetDrawingMode(B_OP_COPY);
 }
 
 // The bitmap at dest (its own size), as far as the update needs it.
-void FolderBackground::_DrawPart(BView* view, BRect dest, BRect update) const
+void FolderBackground::_DrawPart(BView* view, const BBitmap* bitmap, BRect dest, BRect update)
 {
 	BRect part = dest & update;
 	if (!part.IsValid())
@@ -105,7 +116,7 @@ void FolderBackground::_DrawPart(BView* view, BRect dest, BRect update) const
 	part.right = ceilf(part.right);
 	part.bottom = ceilf(part.bottom);
 	part = part & dest;
-	view->DrawBitmap(fBitmap.get(), part.OffsetByCopy(-dest.left, -dest.top), part);
+	view->DrawBitmap(bitmap, part.OffsetByCopy(-dest.left, -dest.top), part);
 }
 
 void FolderBackground::_DrawTiles(BView* view, BRect update) const
@@ -113,8 +124,25 @@ void FolderBackground::_DrawTiles(BView* view, BRect update) const
 	float width = fBitmap->Bounds().Width() + 1, height = fBitmap->Bounds().Height() + 1;
 	for (float y = floorf(update.top / height) * height; y <= update.bottom; y += height) {
 		for (float x = floorf(update.left / width) * width; x <= update.right; x += width)
-			_DrawPart(view, fBitmap->Bounds().OffsetToCopy(x, y), update);
+			_DrawPart(view, fBitmap.get(), fBitmap->Bounds().OffsetToCopy(x, y), update);
 	}
+}
+
+// Stretched at each update, a large image would have all its pixels read
+// each time: it is stretched once for the area's size, as the kit would
+// (each pixel the nearest of the image's).
+void FolderBackground::_DrawScaled(BView* view, BRect update, BRect area) const
+{
+	uint32 width = uint32(std::max(1, area.IntegerWidth() + 1));
+	uint32 height = uint32(std::max(1, area.IntegerHeight() + 1));
+	if (!fScaled || fScaled->Bounds().IntegerWidth() + 1 != int32(width)
+		|| fScaled->Bounds().IntegerHeight() + 1 != int32(height)) {
+		fScaled = make_bitmap(fImage, width, height, [&](uint32 x, uint32 y) {
+			return std::pair(uint32(uint64(x) * fImage.width / width),
+				uint32(uint64(y) * fImage.height / height));
+		});
+	}
+	_DrawPart(view, fScaled.get(), fScaled->Bounds().OffsetToCopy(area.LeftTop()), update);
 }
 
 } // namespace tracker

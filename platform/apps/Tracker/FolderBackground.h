@@ -30,14 +30,17 @@ public:
 	void Draw(BView* view, BRect update, BRect area) const;
 
 private:
-	void _DrawPart(BView* view, BRect dest, BRect update) const;
+	static void _DrawPart(BView* view, const BBitmap* bitmap, BRect dest, BRect update);
 	void _DrawTiles(BView* view, BRect update) const;
+	void _DrawScaled(BView* view, BRect update, BRect area) const;
 
 	void _MakeBitmap();
 
 	BackgroundImage fImage;
 	// What is drawn: the image, a small tile repeated.
 	std::unique_ptr<BBitmap> fBitmap;
+	// The image stretched over the area it was last drawn on.
+	mutable std::unique_ptr<BBitmap> fScaled;
 };
 
 } // namespace tracker
