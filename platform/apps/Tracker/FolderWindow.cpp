@@ -120,6 +120,15 @@ BRect FolderWindow::_InitialFrame(const entry_ref& folder)
 	return BRect(80 + step, 80 + step, 80 + step + 520, 80 + step + 380);
 }
 
+void FolderWindow::Show()
+{
+	// Before the first frame: what the folder's reader read meanwhile is
+	// drawn in it too.
+	if (IsHidden() && Thread() < 0)
+		fPoseView->AddQueuedBatches();
+	TrackerWindow::Show();
+}
+
 bool FolderWindow::QuitRequested()
 {
 	// The Desktop window stands for the desktop as long as the Tracker runs.

@@ -27,6 +27,7 @@ public:
 
 	PoseView* Poses() const { return fPoseView; }
 
+	virtual void Show();
 	virtual bool QuitRequested();
 	virtual void MessageReceived(BMessage* message);
 	virtual void FrameMoved(BPoint newPosition);

@@ -9,6 +9,9 @@
 #include <ScrollBar.h>
 #include <Window.h>
 
+// The window's queue, for the batches that came before it runs.
+#include "app/LooperPrivate.h"
+
 #include <string.h>
 
 #include <algorithm>
@@ -49,6 +52,16 @@ void set_range(BScrollBar* bar, float min, float max)
 	bar->GetRange(&oldMin, &oldMax);
 	if (oldMin != min || oldMax != std::max(min, max))
 		bar->SetRange(min, max);
+}
+
+// A batch read from the folder, not the last one: that one comes once the
+// folder is watched, and the monitor's messages before it must go first.
+bool is_reading_batch(const BMessage& message)
+{
+	PoseBatch* batch = nullptr;
+	return message.what == kPoseBatch
+		&& message.FindPointer("batch", reinterpret_cast<void**>(&batch)) == B_OK
+		&& batch != nullptr && !batch->settled;
 }
 
 // A grid place as a key: grid places lie on whole pixels.
@@ -151,6 +164,18 @@ void PoseView::MessageReceived(BMessage* message)
 				|| _AnswerScripting(message))
 				return;
 			BView::MessageReceived(message);
+	}
+}
+
+void PoseView::AddQueuedBatches()
+{
+	if (Window() == nullptr)
+		return;
+	for (BMessage* message : be::app::looper_take_queued(Window(), is_reading_batch)) {
+		PoseBatch* batch = nullptr;
+		if (message->FindPointer("batch", reinterpret_cast<void**>(&batch)) == B_OK)
+			_AddBatch(batch);
+		delete message;
 	}
 }
 

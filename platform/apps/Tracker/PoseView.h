@@ -66,6 +66,9 @@ public:
 
 	// Icons in grid order by name; every place stored.
 	void CleanUp();
+	// Before the window runs: the batches that the reader has sent it so
+	// far, added at once.
+	void AddQueuedBatches();
 
 	virtual void AttachedToWindow();
 	virtual void DetachedFromWindow();
