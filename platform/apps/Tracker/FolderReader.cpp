@@ -17,10 +17,12 @@ namespace tracker {
 namespace {
 
 // The first batch is read before the window is shown, so that its first
-// frame holds icons: a few, and never for long. Later ones are larger, so
-// that a big folder fills with few redraws.
-constexpr size_t kFirstBatch = 64;
+// frame holds icons: a few, and never for long. The second is about what a
+// window shows; later ones are larger, so that a big folder fills with few
+// redraws.
+constexpr size_t kFirstBatch = 32;
 constexpr bigtime_t kFirstBatchTime = 5000;
+constexpr size_t kSecondBatch = 256;
 constexpr size_t kBatch = 2048;
 constexpr bigtime_t kBatchTime = 50000;
 // Entries read by name before their poses are made side by side; the
@@ -177,7 +179,8 @@ void* FolderReader::_Run(void* data)
 	if (!shared.readToEnd)
 		shared.maker = std::make_unique<PoseMaker>(shared.iconSize, PoseMaker::kAllCores);
 	while (!shared.readToEnd) {
-		if (!_Send(shared, _ReadBatch(shared, kBatch, kBatchTime)))
+		size_t limit = shared.read.size() < kSecondBatch ? kSecondBatch : kBatch;
+		if (!_Send(shared, _ReadBatch(shared, limit, kBatchTime)))
 			return nullptr;
 	}
 	shared.maker.reset();
