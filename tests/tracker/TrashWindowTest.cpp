@@ -13,8 +13,10 @@
 #include <Xvfb.h>
 
 #include <dirent.h>
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -316,6 +318,31 @@ TEST_F(TrashWindowTest, EmptyTrashDeletesEverythingAfterItsQuestion)
 	// (Tests beside this one trash on volumes of their own.)
 	EXPECT_EQ(testlib::CommandOutput("trash-list 2>/dev/null").find(testlib::ScratchHome()),
 		std::string::npos);
+}
+
+// What cannot be deleted (here a folder another volume is mounted on)
+// stays listed, and an alert says so; the rest goes.
+TEST_F(TrashWindowTest, WhatEmptyTrashCannotDeleteStaysAndAnAlertSaysSo)
+{
+	if (geteuid() != 0)
+		GTEST_SKIP() << "needs root to mount a volume in the Trash";
+	Trasher("trash-put", Item("a", "goes", BPoint(20, 20)));
+	std::string busy = MakeFolder("busy");
+	Trasher("trash-put", busy);
+	std::string point = fTrash + "/files/busy";
+	ASSERT_EQ(mount("none", point.c_str(), "tmpfs", 0, "size=1m"), 0) << strerror(errno);
+	struct Unmount {
+		std::string point;
+		~Unmount() { umount2(point.c_str(), MNT_DETACH); }
+	} unmount{point};
+	OpenTrash();
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 2));
+	ASSERT_EQ(Choose("File", "Empty Trash"), B_OK);
+	Answer("Empty Trash", "Return");
+	Answer("Tracker", "Return");
+	EXPECT_EQ(Names(fTrash + "/files"), std::set<std::string>{"busy"});
+	EXPECT_EQ(Names(fTrash + "/info"), std::set<std::string>{"busy.trashinfo"});
+	EXPECT_TRUE(WaitForPoseCount(fWindow, 1));
 }
 
 // Icons dropped on the Trash window are trashed with their info files.

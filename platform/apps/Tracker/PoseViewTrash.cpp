@@ -9,11 +9,13 @@
 #include <Alert.h>
 #include <Invoker.h>
 #include <NodeMonitor.h>
+#include <OS.h>
 #include <Path.h>
 #include <PopUpMenu.h>
 #include <Trash.h>
 #include <Volume.h>
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -31,6 +33,29 @@ void tell(const char* text)
 	BAlert* alert = new BAlert("Tracker", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
 		B_WARNING_ALERT);
 	alert->Go(nullptr);
+}
+
+// Deleting a big trash takes a while: the window goes on meanwhile and
+// follows the icons going.
+int32 empty_volume_trash(void* data)
+{
+	BVolume volume(static_cast<dev_t>(reinterpret_cast<intptr_t>(data)));
+	status_t status = empty_trash(&volume);
+	if (status != B_OK) {
+		char text[160];
+		snprintf(text, sizeof(text), "Some items could not be deleted and stay in the Trash: %s.",
+			strerror(status));
+		tell(text);
+	}
+	return status;
+}
+
+void empty_in_background(dev_t device)
+{
+	void* data = reinterpret_cast<void*>(static_cast<intptr_t>(device));
+	thread_id thread = spawn_thread(empty_volume_trash, "empty trash", B_NORMAL_PRIORITY, data);
+	if (thread < 0 || resume_thread(thread) != B_OK)
+		empty_volume_trash(data);
 }
 
 } // namespace
@@ -109,15 +134,7 @@ bool PoseView::_HandleTrashCommand(BMessage* message)
 			if (message->FindInt32("which", &which) == B_OK && which == kEmptyButton) {
 				// The trash the window shows, and any other on its volume;
 				// the other volumes' trashes are not in the window.
-				BVolume volume(fFolderNode.device);
-				status_t status = empty_trash(&volume);
-				if (status != B_OK) {
-					char text[160];
-					snprintf(text, sizeof(text),
-						"Some items could not be deleted and stay in the Trash: %s.",
-						strerror(status));
-					tell(text);
-				}
+				empty_in_background(fFolderNode.device);
 			}
 			return true;
 		}
