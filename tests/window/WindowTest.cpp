@@ -123,6 +123,45 @@ TEST_F(WindowTest, ThreadIsNamedAfterTheTitleAndRenamedWithIt)
 	EXPECT_EQ(ThreadName(window->Thread()), "w>" + std::string(28, 'x'));
 }
 
+// A window that notes the name of the thread its first message finds.
+class FirstMessageWindow : public BWindow {
+public:
+	FirstMessageWindow()
+		:
+		BWindow(BRect(10, 10, 60, 60), "First", B_TITLED_WINDOW, 0)
+	{
+		PostMessage('frst');
+	}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != 'frst') {
+			BWindow::MessageReceived(message);
+			return;
+		}
+		thread_info info;
+		get_thread_info(find_thread(NULL), &info);
+		std::lock_guard<std::mutex> guard(lock);
+		name = info.name;
+	}
+	std::mutex lock;
+	std::string name;
+};
+
+// Whoever waits for a window looks for its thread by name: the name is
+// there from the thread's first moment, not given once it runs.
+TEST_F(WindowTest, TheThreadIsBornWithItsName)
+{
+	FirstMessageWindow* window = Open<FirstMessageWindow>();
+	Show(window);
+	std::string seen;
+	ASSERT_TRUE(Eventually([&] {
+		std::lock_guard<std::mutex> guard(window->lock);
+		seen = window->name;
+		return !seen.empty();
+	})) << "the first message never came";
+	EXPECT_EQ(seen, "w>First");
+}
+
 TEST_F(WindowTest, HideAndShowNest)
 {
 	BWindow* window = Open<BWindow>(BRect(10, 10, 110, 110), "Nest", B_TITLED_WINDOW, 0);

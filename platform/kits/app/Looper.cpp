@@ -130,6 +130,11 @@ void looper_set_event_source(BLooper* looper, LooperEventSource* source)
 	LooperAccess::State(looper).source = source;
 }
 
+void looper_set_thread_name(BLooper* looper, const char* name)
+{
+	LooperAccess::State(looper).threadName = name;
+}
+
 int looper_queue_fd(const BLooper* looper)
 {
 	return LooperAccess::State(looper).core->queue.FileDescriptor();
@@ -286,7 +291,8 @@ thread_id BLooper::Run()
 {
 	if (fState->running)
 		return B_ALREADY_RUNNING;
-	const char* name = Name() != nullptr && Name()[0] != '\0' ? Name() : "looper";
+	const char* name = !fState->threadName.empty() ? fState->threadName.c_str()
+		: Name() != nullptr && Name()[0] != '\0' ? Name() : "looper";
 	thread_id thread = spawn_thread(looper_thread, name, fState->priority, this);
 	if (thread < 0)
 		return thread;

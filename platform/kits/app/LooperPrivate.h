@@ -30,6 +30,9 @@ public:
 
 // Not taken over; it must live as long as the looper runs. Set before Run().
 void looper_set_event_source(BLooper* looper, LooperEventSource* source);
+// The name the looper's thread is made with by Run(), in place of the
+// looper's own.
+void looper_set_thread_name(BLooper* looper, const char* name);
 
 // The queue's descriptor: readable while messages wait.
 int looper_queue_fd(const BLooper* looper);

@@ -7,6 +7,7 @@
 #include "app/LooperCore.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace be::app {
@@ -25,6 +26,7 @@ public:
 	bool running = false;
 	bool quitting = false; // touched only by the looper's own thread
 	int32 priority = B_NORMAL_PRIORITY;
+	std::string threadName; // empty: the looper's name
 	LooperEventSource* source = nullptr;
 };
 

@@ -214,12 +214,9 @@ void BWindow::Show()
 		return;
 	}
 	state.started = true;
-	// Named from what the title is now: once running, the window's thread
-	// may retitle the window, or quit and delete it.
-	std::string name = thread_name(state.title);
-	thread_id thread = Run();
-	if (thread >= 0)
-		rename_thread(thread, name.c_str());
+	// Born with its name, which those who wait for the window look for.
+	be::app::looper_set_thread_name(this, thread_name(state.title).c_str());
+	Run();
 }
 
 void BWindow::Hide()
