@@ -1,5 +1,6 @@
 #include "interface/x11/X11Connection.h"
 
+#include "interface/x11/BackBuffer.h"
 #include "interface/x11/Errors.h"
 #include "interface/x11/X11Window.h"
 
@@ -10,6 +11,7 @@ namespace be::interface::x11 {
 X11Connection::X11Connection(Display* display)
 	:
 	fDisplay(display),
+	fSharesMemory(ServerMapsSharedMemory(display)),
 	fAtoms(display),
 	fDropTarget(display, fAtoms),
 	fDragSource(display, fAtoms)

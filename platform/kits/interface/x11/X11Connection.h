@@ -48,6 +48,8 @@ public:
 	X11Connection& operator=(const X11Connection&) = delete;
 
 	Display* GetDisplay() const { return fDisplay; }
+	// Whether windows' back buffers may lie in memory shared with the server.
+	bool SharesMemory() const { return fSharesMemory; }
 	const Atoms& GetAtoms() const { return fAtoms; }
 	void Register(X11Window* window);
 	void Unregister(X11Window* window);
@@ -77,6 +79,7 @@ private:
 	bool _TranslateKey(XKeyEvent& key, be_display_event& event);
 
 	Display* fDisplay;
+	bool fSharesMemory;
 	Atoms fAtoms;
 	std::map<Window, X11Window*> fWindows;
 	XdndTarget fDropTarget;

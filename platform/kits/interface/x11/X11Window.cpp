@@ -42,30 +42,6 @@ int PixelSize(float extent)
 	return std::max(1, int(lroundf(extent)) + 1);
 }
 
-// The buffer as Xlib sees it: cairo's RGB24 pixels are 32-bit words in the
-// machine's byte order, red in bits 16-23, as a 24-bit TrueColor visual has
-// them.
-XImage BufferImage(cairo_surface_t* surface, int depth)
-{
-	XImage image = {};
-	image.width = cairo_image_surface_get_width(surface);
-	image.height = cairo_image_surface_get_height(surface);
-	image.format = ZPixmap;
-	image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(surface));
-	image.byte_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
-	image.bitmap_unit = 32;
-	image.bitmap_bit_order = image.byte_order;
-	image.bitmap_pad = 32;
-	image.depth = depth;
-	image.bytes_per_line = cairo_image_surface_get_stride(surface);
-	image.bits_per_pixel = 32;
-	image.red_mask = 0xff0000;
-	image.green_mask = 0x00ff00;
-	image.blue_mask = 0x0000ff;
-	XInitImage(&image);
-	return image;
-}
-
 bool IsAscii(const char* text)
 {
 	for (; *text != '\0'; text++) {
@@ -110,7 +86,7 @@ X11Window::X11Window(X11Connection& connection, const be_display_window_spec& sp
 status_t X11Window::_CheckMade(ErrorTrap& trap)
 {
 	bool served = trap.Sync();
-	cairo_status_t buffer = cairo_surface_status(fSurface);
+	cairo_status_t buffer = fBuffer->SurfaceStatus();
 	if (served && buffer == CAIRO_STATUS_SUCCESS)
 		return B_OK;
 	std::string reason = !served ? trap.FirstError() : cairo_status_to_string(buffer);
@@ -127,7 +103,7 @@ X11Window::~X11Window()
 		failed.emplace(fDisplay);
 	fConnection.Unregister(this);
 	ReleaseInput();
-	cairo_surface_destroy(fSurface);
+	fBuffer.reset();
 	XFreePixmap(fDisplay, fMirror);
 	XFreeGC(fDisplay, fCopyContext);
 	XDestroyWindow(fDisplay, fWindow);
@@ -213,24 +189,24 @@ void X11Window::_SetWindowManagerHints(const be_display_window_spec& spec)
 
 void X11Window::_ResizeBuffer(int width, int height)
 {
-	cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+	std::unique_ptr<BackBuffer> buffer = BackBuffer::Make(fDisplay, width, height,
+		fConnection.SharesMemory());
 	// New area shows the panel colour until the views draw it.
-	cairo_t* context = cairo_create(surface);
+	cairo_t* context = cairo_create(buffer->Surface());
 	rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
 	cairo_set_source_rgb(context, panel.red / 255.0, panel.green / 255.0, panel.blue / 255.0);
 	cairo_paint(context);
-	if (fSurface != nullptr) {
-		cairo_surface_flush(fSurface);
-		cairo_set_source_surface(context, fSurface, 0, 0);
+	if (fBuffer != nullptr) {
+		cairo_surface_flush(fBuffer->Surface());
+		cairo_set_source_surface(context, fBuffer->Surface(), 0, 0);
 		cairo_paint(context);
-		cairo_surface_destroy(fSurface);
 	}
 	cairo_destroy(context);
-	fSurface = surface;
+	fBuffer = std::move(buffer);
 	_ResizeMirror(width, height);
 	fWidth = width;
 	fHeight = height;
-	fPainter.SetTarget(fSurface);
+	fPainter.SetTarget(fBuffer->Surface());
 }
 
 // The mirror follows the buffer: the panel colour, then what it showed.
@@ -324,10 +300,8 @@ void X11Window::Flush(BRect rect)
 	int bottom = std::min(fHeight - 1, int(ceilf(rect.bottom)));
 	if (right < left || bottom < top)
 		return;
-	cairo_surface_flush(fSurface);
-	XImage image = BufferImage(fSurface, DefaultDepth(fDisplay, DefaultScreen(fDisplay)));
 	int width = right - left + 1, height = bottom - top + 1;
-	XPutImage(fDisplay, fMirror, fCopyContext, &image, left, top, left, top, width, height);
+	fBuffer->Put(fMirror, fCopyContext, left, top, width, height);
 	XCopyArea(fDisplay, fMirror, fWindow, fCopyContext, left, top, width, height, left, top);
 	XFlush(fDisplay);
 }

@@ -1,5 +1,5 @@
-// A top-level X window with a back buffer in the program's memory that the
-// painter draws on and Flush() puts on the screen. Drawing client-side spares
+// A top-level X window with a back buffer (BackBuffer) that the painter
+// draws on and Flush() puts on the screen. Drawing client-side spares
 // the round trips cairo's X backend makes to probe the server before its
 // first frame. What was flushed is mirrored in a pixmap on the server that
 // is also the window's background, so the server itself shows the picture
@@ -9,10 +9,13 @@
 #define BE_INTERFACE_X11_WINDOW_H
 
 #include "interface/DisplayDriver.h"
+#include "interface/x11/BackBuffer.h"
 #include "interface/x11/CairoPainter.h"
 
 #include <X11/Xlib.h>
 #include <cairo.h>
+
+#include <memory>
 
 namespace be::interface::x11 {
 
@@ -57,7 +60,7 @@ private:
 	X11Connection& fConnection;
 	Display* fDisplay;
 	Window fWindow;
-	cairo_surface_t* fSurface = nullptr;
+	std::unique_ptr<BackBuffer> fBuffer;
 	Pixmap fMirror = None;
 	GC fCopyContext;
 	CairoPainter fPainter;

@@ -1,0 +1,157 @@
+#include "interface/x11/BackBuffer.h"
+
+#include "interface/x11/Errors.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace be::interface::x11 {
+
+namespace {
+
+// cairo's RGB24 pixels are 32-bit words in the machine's byte order, red in
+// bits 16-23: what a 24-bit TrueColor visual of 32 bits per pixel holds.
+bool VisualMatchesCairo(Display* display)
+{
+	const int screen = DefaultScreen(display);
+	const Visual* visual = DefaultVisual(display, screen);
+	return DefaultDepth(display, screen) == 24 && visual->red_mask == 0xff0000
+		&& visual->green_mask == 0x00ff00 && visual->blue_mask == 0x0000ff;
+}
+
+// The buffer as Xlib sees it, for XPutImage.
+XImage BufferImage(cairo_surface_t* surface, int depth)
+{
+	XImage image = {};
+	image.width = cairo_image_surface_get_width(surface);
+	image.height = cairo_image_surface_get_height(surface);
+	image.format = ZPixmap;
+	image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(surface));
+	image.byte_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+	image.bitmap_unit = 32;
+	image.bitmap_bit_order = image.byte_order;
+	image.bitmap_pad = 32;
+	image.depth = depth;
+	image.bytes_per_line = cairo_image_surface_get_stride(surface);
+	image.bits_per_pixel = 32;
+	image.red_mask = 0xff0000;
+	image.green_mask = 0x00ff00;
+	image.blue_mask = 0x0000ff;
+	XInitImage(&image);
+	return image;
+}
+
+} // namespace
+
+bool ServerMapsSharedMemory(Display* display)
+{
+	if (!VisualMatchesCairo(display) || !XShmQueryExtension(display))
+		return false;
+	XShmSegmentInfo segment = {};
+	segment.shmid = shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+	if (segment.shmid < 0)
+		return false;
+	segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+	shmctl(segment.shmid, IPC_RMID, nullptr);
+	if (segment.shmaddr == reinterpret_cast<char*>(-1))
+		return false;
+	segment.readOnly = True;
+	// A remote server cannot attach it: that is no error of the program.
+	bool attached;
+	{
+		ErrorTrap trap(display);
+		XShmAttach(display, &segment);
+		attached = trap.Sync();
+		if (attached)
+			XShmDetach(display, &segment);
+	}
+	shmdt(segment.shmaddr);
+	return attached;
+}
+
+std::unique_ptr<BackBuffer> BackBuffer::Make(Display* display, int width, int height,
+	bool shared)
+{
+	std::unique_ptr<BackBuffer> buffer(new BackBuffer(display, nullptr));
+	if (!shared || !buffer->_Share(width, height))
+		buffer->fSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+	return buffer;
+}
+
+BackBuffer::BackBuffer(Display* display, cairo_surface_t* surface)
+	:
+	fDisplay(display),
+	fSurface(surface)
+{
+}
+
+BackBuffer::~BackBuffer()
+{
+	cairo_surface_destroy(fSurface);
+	if (fShared == nullptr)
+		return;
+	// The server keeps its own mapping until it has carried out the puts
+	// sent before the detach; the segment goes with the last mapping.
+	XShmDetach(fDisplay, &fSegment);
+	XFlush(fDisplay);
+	_Release();
+}
+
+// A segment of the buffer's size, attached by the server, or false (and
+// nothing left over).
+bool BackBuffer::_Share(int width, int height)
+{
+	const int screen = DefaultScreen(fDisplay);
+	const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+	XImage* image = XShmCreateImage(fDisplay, DefaultVisual(fDisplay, screen),
+		DefaultDepth(fDisplay, screen), ZPixmap, nullptr, &fSegment, width, height);
+	if (image == nullptr)
+		return false;
+	fShared = image;
+	if (image->bits_per_pixel != 32 || image->bytes_per_line != stride) {
+		_Release();
+		return false;
+	}
+	fSegment.shmid = shmget(IPC_PRIVATE, size_t(stride) * size_t(height), IPC_CREAT | 0600);
+	if (fSegment.shmid < 0) {
+		_Release();
+		return false;
+	}
+	void* address = shmat(fSegment.shmid, nullptr, 0);
+	// Marked for removal at once, it goes when both sides have let it go,
+	// also when the program ends without detaching.
+	shmctl(fSegment.shmid, IPC_RMID, nullptr);
+	if (address == reinterpret_cast<void*>(-1)) {
+		_Release();
+		return false;
+	}
+	fSegment.shmaddr = image->data = static_cast<char*>(address);
+	fSegment.readOnly = True;
+	XShmAttach(fDisplay, &fSegment);
+	fSurface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(address),
+		CAIRO_FORMAT_RGB24, width, height, stride);
+	return true;
+}
+
+void BackBuffer::_Release()
+{
+	fShared->data = nullptr;
+	XDestroyImage(fShared);
+	fShared = nullptr;
+	if (fSegment.shmaddr != nullptr)
+		shmdt(fSegment.shmaddr);
+	fSegment = {};
+}
+
+void BackBuffer::Put(Drawable target, GC context, int x, int y, int width, int height)
+{
+	cairo_surface_flush(fSurface);
+	if (fShared != nullptr) {
+		XShmPutImage(fDisplay, target, context, fShared, x, y, x, y, width, height, False);
+		return;
+	}
+	XImage image = BufferImage(fSurface, DefaultDepth(fDisplay, DefaultScreen(fDisplay)));
+	XPutImage(fDisplay, target, context, &image, x, y, x, y, width, height);
+}
+
+} // namespace be::interface::x11

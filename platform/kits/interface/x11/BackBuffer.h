@@ -1,0 +1,51 @@
+// A window's back buffer: the cairo image the painter draws on, and how its
+// pixels reach a drawable on the server. Where the server can map it
+// (MIT-SHM on a local display) the image lies in a shared memory segment
+// and the server reads it in place; a whole window's frame (some 2 MB at
+// 800 x 600) then no longer goes through the socket. Elsewhere it is the
+// program's own memory, sent with XPutImage.
+#ifndef BE_INTERFACE_X11_BACK_BUFFER_H
+#define BE_INTERFACE_X11_BACK_BUFFER_H
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <cairo.h>
+
+#include <memory>
+
+namespace be::interface::x11 {
+
+// Whether the server maps the program's shared memory: asked once per
+// connection, with a round trip, so that no window need wait for it.
+bool ServerMapsSharedMemory(Display* display);
+
+class BackBuffer {
+public:
+	// Filled with black; check SurfaceStatus(). shared: what
+	// ServerMapsSharedMemory() answered for the display.
+	static std::unique_ptr<BackBuffer> Make(Display* display, int width, int height,
+		bool shared);
+	~BackBuffer();
+	BackBuffer(const BackBuffer&) = delete;
+	BackBuffer& operator=(const BackBuffer&) = delete;
+
+	cairo_surface_t* Surface() const { return fSurface; }
+	cairo_status_t SurfaceStatus() const { return cairo_surface_status(fSurface); }
+	// Sends the rectangle's pixels to the same place of target.
+	void Put(Drawable target, GC context, int x, int y, int width, int height);
+
+private:
+	BackBuffer(Display* display, cairo_surface_t* surface);
+	bool _Share(int width, int height);
+	void _Release();
+
+	Display* fDisplay;
+	cairo_surface_t* fSurface = nullptr;
+	XShmSegmentInfo fSegment = {};
+	XImage* fShared = nullptr;
+};
+
+} // namespace be::interface::x11
+
+#endif
