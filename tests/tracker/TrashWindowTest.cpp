@@ -144,15 +144,6 @@ protected:
 			+ " click 1 sleep 1.2 type " + start), 0);
 		ASSERT_TRUE(SelectionBecomes({inFiles})) << "typing \"" << start << "\" selects " << inFiles;
 	}
-	int32 Choose(const char* menu, const char* item)
-	{
-		BMessage request(B_EXECUTE_PROPERTY);
-		request.AddSpecifier("MenuItem", item);
-		request.AddSpecifier("Menu", menu);
-		request.AddSpecifier("MenuBar");
-		request.AddSpecifier("Window", fWindow);
-		return ErrorOf(Send(request));
-	}
 	// Opens the context menu at where and chooses the item downs down.
 	void ChooseFromContextMenu(BPoint where, int downs)
 	{
@@ -246,7 +237,7 @@ TEST_F(TrashWindowTest, RestoreAgreesWithTrashRestore)
 	ASSERT_TRUE(WaitForPoseCount(fWindow, 3));
 
 	TypeToSelect("menu", "menu one");
-	ASSERT_EQ(Choose("File", "Restore"), B_OK);
+	ASSERT_EQ(Choose(fWindow, "File", "Restore"), B_OK);
 	ASSERT_TRUE(Eventually([&] { return Exists(byMenu); })) << "the menu restored nothing";
 
 	BPoint icon = IconCentre(fPoses, BPoint(120, 20));
@@ -286,7 +277,7 @@ TEST_F(TrashWindowTest, RestoringOverAnItemThereRefusesWithAnAlert)
 	OpenTrash();
 	ASSERT_TRUE(WaitForPoseCount(fWindow, 1));
 	TypeToSelect("clash", "clash.txt");
-	ASSERT_EQ(Choose("File", "Restore"), B_OK);
+	ASSERT_EQ(Choose(fWindow, "File", "Restore"), B_OK);
 	Answer("Tracker", "Return");
 	EXPECT_EQ(FileText(path), "made since");
 	EXPECT_TRUE(Exists(fTrash + "/files/clash.txt"));
@@ -304,7 +295,7 @@ TEST_F(TrashWindowTest, EmptyTrashDeletesEverythingAfterItsQuestion)
 	OpenTrash();
 	ASSERT_TRUE(WaitForPoseCount(fWindow, 2));
 
-	ASSERT_EQ(Choose("File", "Empty Trash"), B_OK);
+	ASSERT_EQ(Choose(fWindow, "File", "Empty Trash"), B_OK);
 	Answer("Empty Trash", "Escape");
 	EXPECT_EQ(Names(fTrash + "/files").size(), 2u) << "Cancel deletes nothing";
 
@@ -337,7 +328,7 @@ TEST_F(TrashWindowTest, WhatEmptyTrashCannotDeleteStaysAndAnAlertSaysSo)
 	} unmount{point};
 	OpenTrash();
 	ASSERT_TRUE(WaitForPoseCount(fWindow, 2));
-	ASSERT_EQ(Choose("File", "Empty Trash"), B_OK);
+	ASSERT_EQ(Choose(fWindow, "File", "Empty Trash"), B_OK);
 	Answer("Empty Trash", "Return");
 	Answer("Tracker", "Return");
 	EXPECT_EQ(Names(fTrash + "/files"), std::set<std::string>{"busy"});
@@ -384,10 +375,16 @@ TEST_F(TrashWindowTest, TheWindowMenuOpensTheTrash)
 	int32 work = Open(MakeFolder("Work"));
 	ASSERT_EQ(work, 2);
 	fWindow = work;
-	ASSERT_EQ(Choose("Window", "Trash"), B_OK);
+	ASSERT_EQ(Choose(fWindow, "Window", "Trash"), B_OK);
 	ASSERT_TRUE(Eventually([] { return WindowNamed("Trash") != ""; }));
 	BPath trash;
 	ASSERT_EQ(find_directory(B_TRASH_DIRECTORY, &trash), B_OK);
 	EXPECT_EQ(WindowShowing(RefFor(trash.Path())), 3);
-	EXPECT_EQ(WindowShowing(RefFor(testlib::ScratchHome())), -1);
+	// The trash folder itself (files/ and info/) is the Trash window too.
+	CloseWindow(3);
+	ASSERT_TRUE(Eventually([] { return WindowNamed("Trash") == ""; }));
+	EXPECT_EQ(RunTracker({fTrash}).status, 0);
+	EXPECT_TRUE(Eventually([] { return WindowNamed("Trash") != ""; }));
+	EXPECT_TRUE(Eventually([&] { return WindowShowing(RefFor(trash.Path())) == 3; }));
+	EXPECT_EQ(WindowShowing(RefFor(fTrash)), -1) << "no window of the trash's own folders";
 }

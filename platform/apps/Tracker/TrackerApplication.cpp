@@ -57,6 +57,17 @@ bool is_trash_folder(const node_ref& folder)
 		&& BDirectory(home.Path()).GetNodeRef(&trash) == B_OK && trash == folder;
 }
 
+// Whether the folder is the home trash itself, which holds files/ and
+// info/: the user asking for it means the Trash window.
+bool is_home_trash(const node_ref& folder)
+{
+	BPath files;
+	BPath trash;
+	node_ref node;
+	return find_directory(B_TRASH_DIRECTORY, &files) == B_OK && files.GetParent(&trash) == B_OK
+		&& BDirectory(trash.Path()).GetNodeRef(&node) == B_OK && node == folder;
+}
+
 // The Tracker's window that a "Window" specifier names: by index, reverse
 // index or name. Invalid when there is none.
 BMessenger named_window(BMessage* specifier, int32 form)
@@ -172,6 +183,8 @@ status_t TrackerApplication::OpenFolder(const entry_ref& folder)
 		status = entry.GetNodeRef(&node);
 	if (status != B_OK)
 		return status;
+	if (is_home_trash(node))
+		return OpenTrash();
 	BMessenger shown = WindowList::Default().Showing(node);
 	if (shown.IsValid())
 		return shown.SendMessage(kBringToFront);
