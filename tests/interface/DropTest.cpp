@@ -199,5 +199,41 @@ TEST_F(Drop, OwnWindowsPreferTheMessageAndFallBackToFiles)
 	source.reset();
 }
 
+// A program may start its drag only after the pointer went on and the
+// button came up (a slow program, a quick hand): the drag starts from
+// where the pointer is then, and drops there at once.
+TEST_F(Drop, ADragStartedAfterTheButtonCameUpDropsWhereThePointerIs)
+{
+	status_t status;
+	std::unique_ptr<DisplayConnection> sourceConnection = OpenDisplayConnection(&status);
+	ASSERT_NE(sourceConnection, nullptr);
+	WindowSpec spec;
+	spec.frame = BRect(50, 300, 149, 399);
+	std::unique_ptr<DisplayWindow> source = sourceConnection->CreateWindow(spec);
+	ShowAndWait(source.get(), sourceConnection.get());
+	std::vector<DisplayConnection*> both = { sourceConnection.get(), fConnection.get() };
+
+	ASSERT_EQ(testlib::Xdotool("mousemove 100 350 mousedown 1 mousemove 320 330 sleep 0.05 "
+		"mousemove 330 340 mouseup 1"), 0);
+	ASSERT_TRUE(Pump(both, [](DisplayConnection*, const DisplayEvent& e) {
+		return e.type == DisplayEvent::kMouseUp; })) << "the release was not read";
+	ASSERT_EQ(sourceConnection->StartDrag(source->Id(), DragData{{"/tmp/late"}, ""}), B_OK);
+
+	DisplayEvent drop;
+	ASSERT_TRUE(Pump(both, [&](DisplayConnection* connection, const DisplayEvent& e) {
+		if (e.type != DisplayEvent::kDrop)
+			return false;
+		drop = e;
+		return true;
+	})) << "nothing was dropped";
+	EXPECT_EQ(drop.screenWhere, BPoint(330, 340));
+	EXPECT_EQ(drop.paths, std::vector<std::string>{"/tmp/late"});
+	fConnection->FinishDrop(drop.drop, true, drop.dropAction);
+	Pump(both, [](DisplayConnection*, const DisplayEvent&) { return false; },
+		std::chrono::milliseconds(1000), [&] { return !sourceConnection->IsDragging(); });
+	EXPECT_FALSE(sourceConnection->IsDragging());
+	source.reset();
+}
+
 } // namespace
 } // namespace display_test

@@ -55,7 +55,8 @@ entry_ref RefFor(const std::string& path)
 	return ref;
 }
 
-// The window of this team with that title, shown (it has a thread).
+// The window of this team with that title, shown (it has a thread); for
+// the alerts, which only the test closes.
 BWindow* ShownWindow(const std::string& title)
 {
 	for (int32 i = 0; i < be_app->CountWindows(); i++) {
@@ -65,6 +66,21 @@ BWindow* ShownWindow(const std::string& title)
 			return window;
 	}
 	return nullptr;
+}
+
+// Whether a window of this team with that title runs: its thread's name
+// tells, which (unlike the window) can be looked at while the window
+// quits on its own thread.
+bool WindowRuns(const std::string& title)
+{
+	std::string name = ("w>" + title).substr(0, B_OS_NAME_LENGTH - 1);
+	int32 cookie = 0;
+	thread_info info;
+	while (get_next_thread_info(getpid(), &cookie, &info) == B_OK) {
+		if (name == info.name)
+			return true;
+	}
+	return false;
 }
 
 // The text of the next alert, which is then closed; "" when none came.
@@ -204,12 +220,12 @@ TEST_F(EntryTransferTest, ALongCopyShowsItsProgress)
 	setenv("PATH", path.c_str(), 1);
 	thread_id thread = tracker::start_transfer(Items({fWork + "/box"}), RefFor(fShelf),
 		TransferMode::kCopy);
-	EXPECT_TRUE(testlib::WaitUntil([] { return ShownWindow("Copying to \"Shelf\"") != nullptr; }))
+	EXPECT_TRUE(testlib::WaitUntil([] { return WindowRuns("Copying to \"Shelf\""); }))
 		<< "no progress window";
 	status_t ignored;
 	ASSERT_EQ(wait_for_thread(thread, &ignored), B_OK);
 	EXPECT_TRUE(Exists(fShelf + "/box/sub"));
-	EXPECT_TRUE(testlib::WaitUntil([] { return ShownWindow("Copying to \"Shelf\"") == nullptr; }))
+	EXPECT_TRUE(testlib::WaitUntil([] { return !WindowRuns("Copying to \"Shelf\""); }))
 		<< "the progress window stayed";
 	setenv("PATH", path.substr(bin.size() + 1).c_str(), 1);
 }

@@ -38,6 +38,17 @@ status_t XdndSource::Start(Window window, const be_display_drag& data)
 	fTarget = Target();
 	fWaitingForStatus = fPositionPending = fAccepted = fReleased = false;
 	fState = kDragging;
+	// The pointer may have gone on, and the button come up, while the
+	// program made up its mind to drag: the drag starts from where the
+	// pointer is now, and drops at once when no button is held any more.
+	Window root, child;
+	int rootX, rootY, x, y;
+	unsigned int buttons;
+	if (XQueryPointer(fDisplay, window, &root, &child, &rootX, &rootY, &x, &y, &buttons)) {
+		_Moved(rootX, rootY, CurrentTime);
+		if ((buttons & (Button1Mask | Button2Mask | Button3Mask)) == 0)
+			_Released(CurrentTime);
+	}
 	XFlush(fDisplay);
 	return B_OK;
 }
