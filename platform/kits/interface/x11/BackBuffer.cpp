@@ -72,6 +72,10 @@ bool ServerMapsSharedMemory(Display* display)
 std::unique_ptr<BackBuffer> BackBuffer::Make(Display* display, int width, int height,
 	bool shared)
 {
+	// Making and attaching a segment costs more than sending a small
+	// buffer's pixels (a menu's, an alert's) through the socket.
+	constexpr size_t kSmallestShared = 256 * 1024;
+	shared = shared && size_t(width) * size_t(height) * 4 >= kSmallestShared;
 	std::unique_ptr<BackBuffer> buffer(new BackBuffer(display, nullptr));
 	if (!shared || !buffer->_Share(width, height))
 		buffer->fSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);

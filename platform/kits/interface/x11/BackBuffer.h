@@ -1,9 +1,9 @@
 // A window's back buffer: the cairo image the painter draws on, and how its
 // pixels reach a drawable on the server. Where the server can map it
-// (MIT-SHM on a local display) the image lies in a shared memory segment
-// and the server reads it in place; a whole window's frame (some 2 MB at
-// 800 x 600) then no longer goes through the socket. Elsewhere it is the
-// program's own memory, sent with XPutImage.
+// (MIT-SHM on a local display) a large image lies in a shared memory
+// segment and the server reads it in place; a whole window's frame (some
+// 2 MB at 800 x 600) then no longer goes through the socket. Elsewhere, and
+// for small images, it is the program's own memory, sent with XPutImage.
 #ifndef BE_INTERFACE_X11_BACK_BUFFER_H
 #define BE_INTERFACE_X11_BACK_BUFFER_H
 
