@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 
 namespace bench {
 
@@ -91,6 +92,30 @@ long PeakKilobytes(pid_t pid)
 	return -1;
 }
 
+// Polls until the probe's window shows its colour: true, or false at the
+// deadline or once `ended` says the window will not come.
+bool WaitShown(Display* display, const FirstFrameProbe& probe,
+	std::chrono::steady_clock::time_point deadline, const std::function<bool()>& ended)
+{
+	Window window = None;
+	while (std::chrono::steady_clock::now() < deadline) {
+		if (window == None)
+			window = FindTitled(display, DefaultRootWindow(display), probe.title, 1);
+		if (window != None && ShowsColor(display, window, probe.x, probe.y, probe.color))
+			return true;
+		if (ended())
+			return false;
+		usleep(200);
+	}
+	return false;
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+	return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+		.count();
+}
+
 } // namespace
 
 double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs, long* peakKilobytes)
@@ -101,30 +126,37 @@ double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs, long* peakK
 	if (display == nullptr)
 		return -1;
 	auto start = std::chrono::steady_clock::now();
-	auto deadline = start + std::chrono::milliseconds(timeoutMs);
 	pid_t child = Launch(probe.argv);
 	double elapsed = -1;
-	Window window = None;
-	while (child > 0 && std::chrono::steady_clock::now() < deadline) {
-		if (window == None)
-			window = FindTitled(display, DefaultRootWindow(display), probe.title, 1);
-		if (window != None && ShowsColor(display, window, probe.x, probe.y, probe.color)) {
-			elapsed = std::chrono::duration<double, std::milli>(
-				std::chrono::steady_clock::now() - start).count();
-			if (peakKilobytes != nullptr)
-				*peakKilobytes = PeakKilobytes(child);
-			break;
-		}
-		if (waitpid(child, nullptr, WNOHANG) == child) {
-			child = -1;
-			break;
-		}
-		usleep(200);
+	auto ended = [&child] {
+		if (waitpid(child, nullptr, WNOHANG) != child)
+			return false;
+		child = -1;
+		return true;
+	};
+	if (child > 0 && WaitShown(display, probe, start + std::chrono::milliseconds(timeoutMs), ended)) {
+		elapsed = MillisecondsSince(start);
+		if (peakKilobytes != nullptr)
+			*peakKilobytes = PeakKilobytes(child);
 	}
 	if (child > 0) {
 		kill(child, SIGKILL);
 		waitpid(child, nullptr, 0);
 	}
+	XCloseDisplay(display);
+	return elapsed;
+}
+
+double TimeToDrawn(const FirstFrameProbe& probe, const std::function<void()>& ask, int timeoutMs)
+{
+	Display* display = XOpenDisplay(nullptr);
+	if (display == nullptr)
+		return -1;
+	auto start = std::chrono::steady_clock::now();
+	ask();
+	double elapsed = -1;
+	if (WaitShown(display, probe, start + std::chrono::milliseconds(timeoutMs), [] { return false; }))
+		elapsed = MillisecondsSince(start);
 	XCloseDisplay(display);
 	return elapsed;
 }

@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,12 @@ struct FirstFrameProbe {
 // -1 if it never was.
 double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs = 10000,
 	long* peakKilobytes = nullptr);
+
+// Milliseconds from ask() (which has a window of this process or another
+// made) until it shows the probe's colour (the probe's argv is not used);
+// negative when it did not within `timeoutMs`.
+double TimeToDrawn(const FirstFrameProbe& probe, const std::function<void()>& ask,
+	int timeoutMs = 10000);
 
 // The reference windows, baseline_window and cairo_window: the red
 // rectangle they fill, in the window titled `title`.

@@ -4,18 +4,24 @@
 // application not running (it is launched), once with it running (the
 // message is handed to it). Beside the floor of the display stack, the
 // bare Xlib + cairo + FreeType window from exec to its first frame.
-// Targets: at most 2x the floor when not running, 1x when running.
+// Targets: at most 2x the floor when not running, 1x when running. Beside
+// the running case, what it cannot come in under: the host's exec with the
+// image loaded, and a pop-up of the same items opened by Go() in a running
+// application of the bench's own, until drawn.
 #include "FirstFrame.h"
 #include "Median.h"
 #include "ProductBenchSetUp.h"
 #include "ScratchHome.h"
 #include "Xvfb.h"
 
+#include <Application.h>
 #include <FindDirectory.h>
 #include <InterfaceDefs.h>
+#include <MenuItem.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <Path.h>
+#include <PopUpMenu.h>
 
 #include <signal.h>
 #include <stdio.h>
@@ -87,6 +93,48 @@ double TimeToExit(const std::vector<std::string>& arguments)
 		.count();
 }
 
+// The product's menu for two templates, without their icons.
+BPopUpMenu* TemplatesMenu()
+{
+	BPopUpMenu* menu = new BPopUpMenu("templates");
+	BMenuItem* heading = new BMenuItem("Shape as", NULL);
+	heading->SetEnabled(false);
+	menu->AddItem(heading);
+	menu->AddItem(new BMenuItem("Photos", NULL));
+	menu->AddItem(new BMenuItem("Plain", NULL));
+	menu->AddSeparatorItem();
+	for (const char* command : { "Add as Template…", "Settings…", "Templates…" })
+		menu->AddItem(new BMenuItem(command, NULL));
+	return menu;
+}
+
+// Go() to drawn in an application of the bench's own that runs already,
+// each pop-up dismissed before the next; the median.
+double InProcessPopUp(const bench::FirstFrameProbe& popup, int runs)
+{
+	std::thread running([] {
+		BApplication* application = new BApplication("application/x-vnd.quorvex-popup-floor");
+		application->Run();
+		delete application;
+	});
+	for (int i = 0; i < 500 && (be_app == nullptr || be_app->Thread() <= 0); i++)
+		std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	std::vector<double> times;
+	for (int i = 0; i < runs; i++) {
+		BPopUpMenu* menu = TemplatesMenu();
+		const double ms = bench::TimeToDrawn(popup, [menu] {
+			menu->SetAsyncAutoDestruct(true);
+			menu->Go(BPoint(kPointerX, kPointerY), false, true, true);
+		});
+		if (ms >= 0)
+			times.push_back(ms);
+		DismissMenu();
+	}
+	be_app->PostMessage(B_QUIT_REQUESTED);
+	running.join();
+	return Median(times);
+}
+
 } // namespace
 
 int main()
@@ -150,6 +198,7 @@ int main()
 	kill(running, SIGKILL);
 	waitpid(running, nullptr, 0);
 	EndApplication();
+	const double in_process_ms = InProcessPopUp(popup, kRuns);
 
 	const double launched_ms = Median(launched);
 	const double handed_ms = Median(handed);
@@ -157,6 +206,8 @@ int main()
 	printf("  floor, Xlib + cairo + FreeType window, exec to first frame: %.2f ms\n", floor_ms);
 	printf("  floor, the host's exec with the image loaded, to its exit: %.2f ms\n",
 		Median(host_times));
+	printf("  floor, the same pop-up opened by Go() in a running application, to drawn: "
+		"%.2f ms\n", in_process_ms);
 	bool missed = false;
 	auto report = [&](const char* what, double ms, double target) {
 		if (ms < 0 || floor_ms <= 0) {
