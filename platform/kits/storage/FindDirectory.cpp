@@ -123,16 +123,24 @@ const Folder kFolders[] = {
 };
 
 // The folder libbe was loaded from. A multiarch folder (lib/x86_64-linux-gnu)
-// counts as part of the library folder; the prefix is above "lib".
-std::string library_folder()
+// counts as part of the library folder; the prefix is above "lib". Found
+// once: the library stays where it was loaded from, and resolving its path
+// costs a readlink for each of its folders.
+std::string find_library_folder()
 {
 	Dl_info info;
 	char resolved[PATH_MAX];
-	if (dladdr(reinterpret_cast<void*>(&library_folder), &info) == 0
+	if (dladdr(reinterpret_cast<void*>(&find_library_folder), &info) == 0
 		|| info.dli_fname == NULL || realpath(info.dli_fname, resolved) == NULL)
 		return "/usr/lib";
 	std::string path = resolved;
 	return path.substr(0, path.find_last_of('/'));
+}
+
+const std::string& library_folder()
+{
+	static const std::string* folder = new std::string(find_library_folder());
+	return *folder;
 }
 
 std::string parent_of(const std::string& path)
