@@ -3,6 +3,7 @@
 #include "interface/x11/Errors.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 namespace be::interface::x11 {
@@ -129,6 +130,10 @@ bool BackBuffer::_Share(int width, int height)
 		_Release();
 		return false;
 	}
+	// The segment's pages at once, in one call: taken one fault at a time
+	// as the first frame is drawn they cost half again as much. Kernels
+	// before 5.14 do not know the advice; the faults then do it.
+	madvise(address, size_t(stride) * size_t(height), MADV_POPULATE_WRITE);
 	fSegment.shmaddr = image->data = static_cast<char*>(address);
 	fSegment.readOnly = True;
 	XShmAttach(fDisplay, &fSegment);
