@@ -59,42 +59,6 @@ BPoint StoredPlace(const std::string& path)
 	return place;
 }
 
-// The visible window of that title, as xwininfo measures its inside.
-Geometry WindowNamed(const std::string& title)
-{
-	Geometry g;
-	std::string id = testlib::CommandOutput("xdotool search --onlyvisible --name '^" + title
-		+ "$' 2>/dev/null | tail -n 1");
-	if (id.empty())
-		return g;
-	std::istringstream info(testlib::CommandOutput("xwininfo -id " + id));
-	for (std::string line; std::getline(info, line);) {
-		auto value = [&](const char* key, int* to) {
-			size_t at = line.find(key);
-			if (at != std::string::npos)
-				*to = atoi(line.c_str() + at + strlen(key));
-		};
-		value("Absolute upper-left X:", &g.x);
-		value("Absolute upper-left Y:", &g.y);
-		value("Width:", &g.width);
-		value("Height:", &g.height);
-	}
-	return g;
-}
-
-// Whether the Tracker has a folder window at index 2 (1 is the Desktop).
-bool HasFolderWindow()
-{
-	BMessage request(B_GET_PROPERTY);
-	request.AddSpecifier("Path");
-	request.AddSpecifier("Poses");
-	request.AddSpecifier("Window", 2);
-	BMessage reply;
-	entry_ref shown;
-	return BMessenger(kTrackerSignature).SendMessage(&request, &reply, 5000000, 5000000) == B_OK
-		&& reply.FindRef("result", &shown) == B_OK;
-}
-
 // Whether a window of the Tracker shows the folder.
 bool ShowsFolder(const entry_ref& folder)
 {
@@ -114,19 +78,6 @@ bool ShowsFolder(const entry_ref& folder)
 			return true;
 	}
 	return false;
-}
-
-// Closes the Tracker's folder windows, so that each case starts with none.
-void CloseFolderWindows()
-{
-	for (int attempt = 0; attempt < 50 && HasFolderWindow(); attempt++) {
-		BMessage quit(B_QUIT_REQUESTED);
-		quit.AddSpecifier("Window", 2);
-		BMessage reply;
-		BMessenger(kTrackerSignature).SendMessage(&quit, &reply, 5000000, 5000000);
-		WaitUntil([] { return !HasFolderWindow(); }, 1s);
-	}
-	EXPECT_FALSE(HasFolderWindow()) << "the Tracker's folder windows do not close";
 }
 
 struct Case {
@@ -230,7 +181,7 @@ void ExpectTemplateWindow(const std::string& title, bool cleaned_up)
 {
 	Geometry g;
 	ASSERT_TRUE(WaitUntil([&] {
-		g = WindowNamed(title);
+		g = WindowInside(title);
 		return g.x >= 0;
 	})) << "no window " << title;
 	EXPECT_EQ(g.x, int(kTemplateFrame.left));
@@ -287,7 +238,7 @@ void EndToEnd::ShapeAndCheck(const Case& c)
 	if (c.open_before) {
 		ASSERT_EQ(system(("'" + testlib::BuiltProgram("Tracker") + "' '" + folder + "'")
 			.c_str()), 0);
-		ASSERT_TRUE(WaitUntil([&] { return WindowNamed("Docs").x >= 0; }));
+		ASSERT_TRUE(WaitUntil([&] { return WindowInside("Docs").x >= 0; }));
 	}
 
 	entry_ref ref;
@@ -464,7 +415,7 @@ TEST_F(EndToEnd, TemplatesByMoveAndByCopy)
 	// The Tracker shows the new templates with the others.
 	ASSERT_EQ(system(("'" + testlib::BuiltProgram("Tracker") + "' '" + templates + "'").c_str()),
 		0);
-	EXPECT_TRUE(WaitUntil([] { return WindowNamed("Templates").x >= 0; }));
+	EXPECT_TRUE(WaitUntil([] { return WindowInside("Templates").x >= 0; }));
 }
 
 } // namespace

@@ -5,7 +5,14 @@
 #include "ShapeFixtures.h"
 #include "Wait.h"
 
+#include <Entry.h>
+#include <Message.h>
+#include <Messenger.h>
+
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
+#include <string.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -106,4 +113,51 @@ Geometry WindowGeometry(const std::string& id)
 			geometry.height = value;
 	}
 	return geometry;
+}
+
+Geometry WindowInside(const std::string& title)
+{
+	Geometry g;
+	std::string id = testlib::CommandOutput("xdotool search --onlyvisible --name '^" + title
+		+ "$' 2>/dev/null | tail -n 1");
+	if (id.empty())
+		return g;
+	std::istringstream info(testlib::CommandOutput("xwininfo -id " + id));
+	for (std::string line; std::getline(info, line);) {
+		auto value = [&](const char* key, int* to) {
+			size_t at = line.find(key);
+			if (at != std::string::npos)
+				*to = atoi(line.c_str() + at + strlen(key));
+		};
+		value("Absolute upper-left X:", &g.x);
+		value("Absolute upper-left Y:", &g.y);
+		value("Width:", &g.width);
+		value("Height:", &g.height);
+	}
+	return g;
+}
+
+// Window 1 is the Desktop: a folder window is at index 2.
+bool HasFolderWindow()
+{
+	BMessage request(B_GET_PROPERTY);
+	request.AddSpecifier("Path");
+	request.AddSpecifier("Poses");
+	request.AddSpecifier("Window", 2);
+	BMessage reply;
+	entry_ref shown;
+	return BMessenger("application/x-vnd.Be-TRAK").SendMessage(&request, &reply, 5000000,
+		5000000) == B_OK && reply.FindRef("result", &shown) == B_OK;
+}
+
+void CloseFolderWindows()
+{
+	for (int attempt = 0; attempt < 50 && HasFolderWindow(); attempt++) {
+		BMessage quit(B_QUIT_REQUESTED);
+		quit.AddSpecifier("Window", 2);
+		BMessage reply;
+		BMessenger("application/x-vnd.Be-TRAK").SendMessage(&quit, &reply, 5000000, 5000000);
+		WaitUntil([] { return !HasFolderWindow(); }, std::chrono::seconds(1));
+	}
+	EXPECT_FALSE(HasFolderWindow()) << "the Tracker's folder windows do not close";
 }

@@ -54,4 +54,14 @@ struct Geometry {
 // Where xdotool says the window is.
 Geometry WindowGeometry(const std::string& id);
 
+// The inside of the visible window of that title, as xwininfo measures
+// it (where a window manager's frame does not count); x is -1 when there
+// is none.
+Geometry WindowInside(const std::string& title);
+
+// Whether the platform's Tracker has a folder window besides the Desktop.
+bool HasFolderWindow();
+// Closes the Tracker's folder windows, so that each case starts with none.
+void CloseFolderWindows();
+
 #endif // PRODUCT_FIXTURES_H

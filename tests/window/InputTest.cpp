@@ -52,6 +52,38 @@ TEST_F(InputTest, ClickReachesTheDeepestViewInItsCoordinates)
 	EXPECT_EQ(Int32(down, "buttons", 0), B_SECONDARY_MOUSE_BUTTON);
 }
 
+// Asks for the pointer's events until the button goes up, as a view
+// that tracks a drag from its MouseDown does.
+class GrabbingView : public RecordingView {
+public:
+	using RecordingView::RecordingView;
+	void MouseDown(BPoint where) override
+	{
+		RecordingView::MouseDown(where);
+		SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS);
+	}
+};
+
+// A click is over before its MouseDown runs: the grab that hook asks for
+// must not outlast the button, or the next click anywhere in the window
+// goes to this view.
+TEST_F(InputTest, AGrabAskedForAfterTheReleaseEndsWithIt)
+{
+	GrabbingView* grabbing = nullptr;
+	Locked(fWindow, [&] {
+		grabbing = new GrabbingView(BRect(100, 20, 179, 60), "grabbing", &fJournal);
+		fOuter->AddChild(grabbing);
+	});
+	for (int round = 0; round < 5; round++) {
+		SCOPED_TRACE(round);
+		fJournal.Clear();
+		ASSERT_EQ(testlib::Xdotool("mousemove 240 150 click 1 mousemove 155 167 click 1"), 0);
+		ASSERT_TRUE(fJournal.Wait("grabbing", B_MOUSE_DOWN));
+		ASSERT_TRUE(fJournal.Wait("inner", B_MOUSE_DOWN)) << "the second click went elsewhere";
+		EXPECT_EQ(fJournal.WhoGot(B_MOUSE_DOWN), (std::vector<std::string>{ "grabbing", "inner" }));
+	}
+}
+
 TEST_F(InputTest, MovesSayWhenTheyEnterAndLeaveAView)
 {
 	ASSERT_EQ(testlib::Xdotool("mousemove 125 125"), 0);

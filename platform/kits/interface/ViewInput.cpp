@@ -47,7 +47,10 @@ status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
 	if (window == nullptr)
 		return B_NO_INIT;
 	WindowState& state = WindowAccess::State(window);
-	if (mask & B_POINTER_EVENTS) {
+	// The grab lasts until the buttons are up. A MouseDown hook runs after
+	// its click has been read, and a quick click may be over by then: a
+	// grab taken now would catch the next click anywhere in the window.
+	if ((mask & B_POINTER_EVENTS) && state.buttons != 0) {
 		state.mouseGrab = this;
 		state.mouseGrabUntilUp = true;
 	} else if (state.mouseGrab == this) {
