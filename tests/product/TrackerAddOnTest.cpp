@@ -116,14 +116,17 @@ int PosesTop(const std::string& title)
 	return reply.FindRect("result", &frame) == B_OK ? int(frame.top) : -1;
 }
 
-std::vector<std::string> AddOnLabels(const std::string& title)
+// The labels of a menu of the window's menu bar, or with no menu named
+// the titles of the bar itself.
+std::vector<std::string> MenuLabels(const std::string& title, const char* menu = nullptr)
 {
 	std::vector<std::string> labels;
 	for (int32 i = 0; i < 50; i++) {
 		BMessage request(B_GET_PROPERTY);
 		request.AddSpecifier("Label");
 		request.AddSpecifier("MenuItem", i);
-		request.AddSpecifier("Menu", "Add-ons");
+		if (menu != nullptr)
+			request.AddSpecifier("Menu", menu);
 		request.AddSpecifier("MenuBar");
 		request.AddSpecifier("Window", title.c_str());
 		BMessage reply = AskTracker(request);
@@ -133,6 +136,13 @@ std::vector<std::string> AddOnLabels(const std::string& title)
 		labels.push_back(label);
 	}
 	return labels;
+}
+
+// Where the label is among the labels, or -1.
+int IndexOf(const std::vector<std::string>& labels, const std::string& label)
+{
+	const auto it = std::find(labels.begin(), labels.end(), label);
+	return it == labels.end() ? -1 : int(it - labels.begin());
 }
 
 void QuitTrackerWindow(const std::string& title)
@@ -311,8 +321,8 @@ protected:
 		node.WriteAttr("_trk/pinfo_le", B_POINT_TYPE, 0, &place, sizeof(place));
 	}
 
-	// "Alpha" comes first in the menu, "Look" second: a click must hit
-	// the template it means.
+	// Two templates, each with an icon of its own colour: the click must
+	// hit the one it means wherever the listing puts it.
 	void MakeTemplates()
 	{
 		fs::create_directories(templates + "/Alpha");
@@ -371,51 +381,59 @@ protected:
 		return BPoint(window.x + place.x + 16, window.y + poses_top + place.y + 16);
 	}
 
-	// Clicks the icons, the first alone and the others with Shift, and
-	// waits until the Tracker has them selected.
+	// Clicks the icons, the first alone and the others with Shift (or
+	// empty space for none), and waits until the Tracker has them
+	// selected. A Shift that reached the window after its click made a
+	// plain click of it: the whole gesture is made again then.
 	void SelectByClicks(const std::vector<std::pair<std::string, BPoint>>& icons,
 		const std::string& window = "place")
 	{
 		const Geometry g = WindowInside(window);
 		const int top = PosesTop(window);
 		std::set<std::string> names;
-		for (const auto& [name, icon] : icons) {
-			Click(IconCentre(g, top, icon), !names.empty());
+		for (const auto& [name, icon] : icons)
 			names.insert(name);
-		}
-		if (icons.empty())
-			Click(BPoint(g.x + g.width - 60, g.y + g.height - 60));
 		std::set<std::string> now;
-		ASSERT_TRUE(WaitUntil([&] { return (now = Selection(window)) == names; }))
-			<< now.size() << " selected in " << window << " at " << g.x << "," << g.y
+		for (int attempt = 0; attempt < 3 && now != names; attempt++) {
+			if (icons.empty())
+				Click(BPoint(g.x + g.width - 60, g.y + g.height - 60));
+			for (size_t i = 0; i < icons.size(); i++)
+				Click(IconCentre(g, top, icons[i].second), i > 0);
+			WaitUntil([&] { return (now = Selection(window)) == names; }, 3s);
+		}
+		ASSERT_EQ(now, names) << "selected in " << window << " at " << g.x << "," << g.y
 			<< ", its icons " << top << " below its top";
 	}
 
 	// Add-ons -> Nookwrangler on the window's menu bar, by clicks on what
-	// the screen shows: the fourth title, then the add-on's row in the
-	// menu. Where the pointer was left (the pop-up opens there).
+	// the screen shows: the title among the bar's, then the add-on's row
+	// in the menu. Where the pointer was left (the pop-up opens there).
 	BPoint ChooseTheAddOn(const std::string& window = "place")
 	{
 		const Geometry g = WindowInside(window);
 		const int bar = PosesTop(window);
-		Geometry titles = g;
-		titles.y += 3;
-		titles.height = bar - 6;
+		const std::vector<std::string> titles = MenuLabels(window);
+		const int add_ons = IndexOf(titles, "Add-ons");
+		EXPECT_GE(add_ons, 0) << "no Add-ons menu in " << window;
+		Geometry strip = g;
+		strip.y += 3;
+		strip.height = bar - 6;
 		std::vector<std::pair<int, int>> runs;
 		EXPECT_TRUE(WaitUntil([&] {
-			runs = InkRuns(testlib::Screenshot(), titles, true, 6);
-			return runs.size() == 4;
-		})) << runs.size() << " menu titles seen";
-		if (runs.size() != 4)
+			runs = InkRuns(testlib::Screenshot(), strip, true, 6);
+			return runs.size() == titles.size();
+		})) << runs.size() << " titles seen of " << titles.size();
+		if (add_ons < 0 || runs.size() != titles.size())
 			return BPoint();
-		Click(BPoint(g.x + (runs[3].first + runs[3].second) / 2, g.y + bar / 2));
+		const auto& title = runs[size_t(add_ons)];
+		Click(BPoint(g.x + (title.first + title.second) / 2, g.y + bar / 2));
 		Geometry menu;
 		EXPECT_TRUE(WaitUntil([&] { return (menu = WindowInside("Add-ons")).x >= 0; }))
 			<< "the Add-ons menu did not open" << Screen();
-		const std::vector<std::string> labels = AddOnLabels(window);
-		const auto it = std::find(labels.begin(), labels.end(), "Nookwrangler");
-		EXPECT_NE(it, labels.end()) << "Nookwrangler is not in the Add-ons menu";
-		if (menu.x < 0 || it == labels.end())
+		const std::vector<std::string> labels = MenuLabels(window, "Add-ons");
+		const int item = IndexOf(labels, "Nookwrangler");
+		EXPECT_GE(item, 0) << "Nookwrangler is not in the Add-ons menu";
+		if (menu.x < 0 || item < 0)
 			return BPoint();
 		std::vector<std::pair<int, int>> rows;
 		EXPECT_TRUE(WaitUntil([&] {
@@ -424,10 +442,10 @@ protected:
 		})) << rows.size() << " rows for " << labels.size() << " add-ons";
 		if (rows.size() != labels.size())
 			return BPoint();
-		const auto& row = rows[size_t(it - labels.begin())];
-		const BPoint item(menu.x + 30, menu.y + (row.first + row.second) / 2);
-		Click(item);
-		return item;
+		const auto& row = rows[size_t(item)];
+		const BPoint where(menu.x + 30, menu.y + (row.first + row.second) / 2);
+		Click(where);
+		return where;
 	}
 
 	// The pop-up at the pointer, each template's icon drawn in it.
