@@ -66,7 +66,22 @@ protected:
 		return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	}
 
+	// A window at (50, 300) on a connection of its own, as another
+	// BWindow's thread has, to drag from.
+	void OpenSource()
+	{
+		status_t status;
+		fSourceConnection = OpenDisplayConnection(&status);
+		ASSERT_NE(fSourceConnection, nullptr);
+		WindowSpec spec;
+		spec.frame = BRect(50, 300, 149, 399);
+		fSource = fSourceConnection->CreateWindow(spec);
+		ShowAndWait(fSource.get(), fSourceConnection.get());
+	}
+
 	DisplayWindow* fTarget = nullptr;
+	std::unique_ptr<DisplayConnection> fSourceConnection;
+	std::unique_ptr<DisplayWindow> fSource;
 	int fAsked = 0;
 	BPoint fLastAsked;
 };
@@ -140,14 +155,11 @@ TEST_F(Drop, LargeListsComeInPieces)
 // as in another BWindow's thread) receives.
 TEST_F(Drop, OwnWindowsPreferTheMessageAndFallBackToFiles)
 {
-	status_t status;
-	std::unique_ptr<DisplayConnection> sourceConnection = OpenDisplayConnection(&status);
-	ASSERT_NE(sourceConnection, nullptr);
-	WindowSpec spec;
-	spec.frame = BRect(50, 300, 149, 399);
-	std::unique_ptr<DisplayWindow> source = sourceConnection->CreateWindow(spec);
-	ShowAndWait(source.get(), sourceConnection.get());
-	std::vector<DisplayConnection*> both = { sourceConnection.get(), fConnection.get() };
+	OpenSource();
+	if (HasFatalFailure())
+		return;
+	DisplayConnection* sourceConnection = fSourceConnection.get();
+	std::vector<DisplayConnection*> both = { sourceConnection, fConnection.get() };
 
 	struct Case {
 		DragData data;
@@ -160,7 +172,7 @@ TEST_F(Drop, OwnWindowsPreferTheMessageAndFallBackToFiles)
 		ASSERT_EQ(testlib::Xdotool("mousemove 100 350 mousedown 1"), 0);
 		ASSERT_TRUE(Pump(both, [](DisplayConnection*, const DisplayEvent& e) {
 			return e.type == DisplayEvent::kMouseDown; })) << c.name;
-		ASSERT_EQ(sourceConnection->StartDrag(source->Id(), c.data), B_OK);
+		ASSERT_EQ(sourceConnection->StartDrag(fSource->Id(), c.data), B_OK);
 		EXPECT_TRUE(sourceConnection->IsDragging());
 
 		fAsked = 0;
@@ -196,7 +208,7 @@ TEST_F(Drop, OwnWindowsPreferTheMessageAndFallBackToFiles)
 			std::chrono::milliseconds(1000), [&] { return !sourceConnection->IsDragging(); });
 		EXPECT_FALSE(sourceConnection->IsDragging()) << c.name;
 	}
-	source.reset();
+	fSource.reset();
 }
 
 // A program may start its drag only after the pointer went on and the
@@ -204,20 +216,17 @@ TEST_F(Drop, OwnWindowsPreferTheMessageAndFallBackToFiles)
 // where the pointer is then, and drops there at once.
 TEST_F(Drop, ADragStartedAfterTheButtonCameUpDropsWhereThePointerIs)
 {
-	status_t status;
-	std::unique_ptr<DisplayConnection> sourceConnection = OpenDisplayConnection(&status);
-	ASSERT_NE(sourceConnection, nullptr);
-	WindowSpec spec;
-	spec.frame = BRect(50, 300, 149, 399);
-	std::unique_ptr<DisplayWindow> source = sourceConnection->CreateWindow(spec);
-	ShowAndWait(source.get(), sourceConnection.get());
-	std::vector<DisplayConnection*> both = { sourceConnection.get(), fConnection.get() };
+	OpenSource();
+	if (HasFatalFailure())
+		return;
+	DisplayConnection* sourceConnection = fSourceConnection.get();
+	std::vector<DisplayConnection*> both = { sourceConnection, fConnection.get() };
 
 	ASSERT_EQ(testlib::Xdotool("mousemove 100 350 mousedown 1 mousemove 320 330 sleep 0.05 "
 		"mousemove 330 340 mouseup 1"), 0);
 	ASSERT_TRUE(Pump(both, [](DisplayConnection*, const DisplayEvent& e) {
 		return e.type == DisplayEvent::kMouseUp; })) << "the release was not read";
-	ASSERT_EQ(sourceConnection->StartDrag(source->Id(), DragData{{"/tmp/late"}, ""}), B_OK);
+	ASSERT_EQ(sourceConnection->StartDrag(fSource->Id(), DragData{{"/tmp/late"}, ""}), B_OK);
 
 	DisplayEvent drop;
 	ASSERT_TRUE(Pump(both, [&](DisplayConnection* connection, const DisplayEvent& e) {
@@ -232,7 +241,7 @@ TEST_F(Drop, ADragStartedAfterTheButtonCameUpDropsWhereThePointerIs)
 	Pump(both, [](DisplayConnection*, const DisplayEvent&) { return false; },
 		std::chrono::milliseconds(1000), [&] { return !sourceConnection->IsDragging(); });
 	EXPECT_FALSE(sourceConnection->IsDragging());
-	source.reset();
+	fSource.reset();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // icon (the entries move there with their attributes, their icons where
 // they were let go), across volumes (copied, the source removed only
 // after the copy), and what is refused or fails (an alert, nothing lost).
+#include "FileChecks.h"
 #include "ScreenChecks.h"
 #include "TrackerFixture.h"
 
@@ -37,20 +38,6 @@ using namespace tracker_test;
 namespace {
 
 constexpr char kColourAttr[] = "test:colour";
-
-bool Exists(const std::string& path)
-{
-	struct stat st;
-	return lstat(path.c_str(), &st) == 0;
-}
-
-std::string FileText(const std::string& path)
-{
-	std::ifstream file(path);
-	std::stringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
 
 void WriteFile(const std::string& path, const std::string& text)
 {
@@ -151,6 +138,23 @@ protected:
 				== both;
 		})) << now.size() << " selected";
 	}
+	// Opens the Work window and one on shelf, selects both of Work's
+	// icons and drags them by doc's icon into shelf's window; where doc's
+	// icon is to stand there then (each icon keeps its place to the
+	// pointer), and shelf's icon view.
+	void DragBothOnto(const std::string& shelf, BPoint* docPlace, BRect* shelfPoses = nullptr)
+	{
+		BRect left = OpenAt(fWork, kLeft, 2, &fWorkWindow);
+		BRect right = OpenAt(shelf, kRight, 0);
+		WaitForDoc(left);
+		SelectBoth(left);
+		BPoint grab = IconCentre(left, kDocPlace);
+		BPoint drop(right.left + 100, right.top + 150);
+		Drag(grab, drop);
+		*docPlace = drop - right.LeftTop() - (grab - left.LeftTop() - kDocPlace);
+		if (shelfPoses != nullptr)
+			*shelfPoses = right;
+	}
 	// Waits for the Tracker's alert and closes it with Enter (the
 	// keyboard follows the pointer when there is no window manager).
 	void CloseAlert()
@@ -215,13 +219,9 @@ TEST_F(DragDropTest, EverySelectedIconMovesAndKeepsItsPlaceAfterReopening)
 TEST_F(DragDropTest, IconsDroppedOnAnotherWindowMoveThereWhereTheyWereLetGo)
 {
 	std::string shelf = MakeFolder("Shelf");
-	BRect left = OpenAt(fWork, kLeft, 2, &fWorkWindow);
-	BRect right = OpenAt(shelf, kRight, 0);
-	WaitForDoc(left);
-	SelectBoth(left);
-	BPoint grab = IconCentre(left, kDocPlace);
-	BPoint drop(right.left + 100, right.top + 150);
-	Drag(grab, drop);
+	BPoint docPlace;
+	BRect right;
+	DragBothOnto(shelf, &docPlace, &right);
 
 	ASSERT_TRUE(Eventually([&] { return Exists(shelf + "/doc") && Exists(shelf + "/box/inner"); }))
 		<< "nothing arrived";
@@ -232,7 +232,6 @@ TEST_F(DragDropTest, IconsDroppedOnAnotherWindowMoveThereWhereTheyWereLetGo)
 	EXPECT_EQ(ColourOf(shelf + "/box/inner"), "green");
 	// Each icon stands to the drop point as it stood to the pointer.
 	BPoint doc, box;
-	BPoint docPlace = drop - right.LeftTop() - (grab - left.LeftTop() - kDocPlace);
 	ASSERT_TRUE(PlaceOf(shelf + "/doc", &doc));
 	ASSERT_TRUE(PlaceOf(shelf + "/box", &box));
 	EXPECT_EQ(doc, docPlace) << doc.x << "," << doc.y;
@@ -306,13 +305,8 @@ TEST_F(DragDropTest, AcrossVolumesEntriesAreCopiedWithAttributesThenRemoved)
 	MakeShelfOnVolume("volume", 8192, &shelf);
 	if (IsSkipped() || HasFatalFailure())
 		return;
-	BRect left = OpenAt(fWork, kLeft, 2, &fWorkWindow);
-	BRect right = OpenAt(shelf, kRight, 0);
-	WaitForDoc(left);
-	SelectBoth(left);
-	BPoint grab = IconCentre(left, kDocPlace);
-	BPoint drop(right.left + 100, right.top + 150);
-	Drag(grab, drop);
+	BPoint docPlace;
+	DragBothOnto(shelf, &docPlace);
 
 	ASSERT_TRUE(Eventually([&] { return !Exists(fWork + "/box") && !Exists(fWork + "/doc"); }))
 		<< "the sources stayed";
@@ -322,7 +316,7 @@ TEST_F(DragDropTest, AcrossVolumesEntriesAreCopiedWithAttributesThenRemoved)
 	EXPECT_EQ(ColourOf(shelf + "/box/inner"), "green");
 	BPoint doc;
 	ASSERT_TRUE(PlaceOf(shelf + "/doc", &doc));
-	EXPECT_EQ(doc, drop - right.LeftTop() - (grab - left.LeftTop() - kDocPlace));
+	EXPECT_EQ(doc, docPlace);
 }
 
 TEST_F(DragDropTest, AVolumeThatFillsMidwayLeavesTheSourcesWhole)
@@ -334,11 +328,8 @@ TEST_F(DragDropTest, AVolumeThatFillsMidwayLeavesTheSourcesWhole)
 	// More than the volume holds, in the folder that is copied second.
 	std::string big(400 * 1024, 'x');
 	WriteFile(fWork + "/box/big", big);
-	BRect left = OpenAt(fWork, kLeft, 2, &fWorkWindow);
-	BRect right = OpenAt(shelf, kRight, 0);
-	WaitForDoc(left);
-	SelectBoth(left);
-	Drag(IconCentre(left, kDocPlace), BPoint(right.left + 100, right.top + 150));
+	BPoint docPlace;
+	DragBothOnto(shelf, &docPlace);
 
 	CloseAlert();
 	EXPECT_EQ(FileText(fWork + "/doc"), "the doc's data");

@@ -2,6 +2,7 @@
 // refusal and failure says in its alert (and that it changed nothing), a
 // copy that leaves its source, and the progress window of a long copy.
 #include "EntryTransfer.h"
+#include "FileChecks.h"
 #include "LookAttributes.h"
 
 #include <Alert.h>
@@ -31,22 +32,10 @@
 
 using tracker::TransferItem;
 using tracker::TransferMode;
+using tracker_test::Exists;
+using tracker_test::FileText;
 
 namespace {
-
-bool Exists(const std::string& path)
-{
-	struct stat st;
-	return lstat(path.c_str(), &st) == 0;
-}
-
-std::string FileText(const std::string& path)
-{
-	std::ifstream file(path);
-	std::stringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
 
 entry_ref RefFor(const std::string& path)
 {
