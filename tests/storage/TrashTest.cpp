@@ -675,6 +675,39 @@ TEST_F(TrashTest, FolderSizesKeepTheLinesOfFoldersStillThere)
 	EXPECT_EQ("20 1600000000 two%20words\n", ReadFile(sizes));
 }
 
+// An item moved out of files/ by hand (a Tracker drag) leaves its info
+// file and size line until forgotten; one still there, or an entry of no
+// trash, is refused and nothing changes.
+TEST_F(TrashTest, AnItemMovedOutIsForgottenAndOnlyThen)
+{
+	std::string folder = fRoot + "/moved out", kept = Item("kept");
+	mkdir(folder.c_str(), 0755);
+	entry_ref movedRef, keptRef;
+	ASSERT_EQ(B_OK, Trash(folder, &movedRef));
+	ASSERT_EQ(B_OK, Trash(kept, &keptRef));
+	std::string sizes = HomeTrash() + "/directorysizes";
+	WriteFile(sizes, "10 1600000000 moved%20out\n");
+	std::string info = HomeTrash() + "/info/moved out.trashinfo";
+
+	EXPECT_EQ(B_NOT_ALLOWED, forget_trash_item(&movedRef)) << "still in the trash";
+	EXPECT_TRUE(Exists(info));
+	std::string away = fRoot + "/away";
+	ASSERT_EQ(0, rename((HomeTrash() + "/files/moved out").c_str(), away.c_str()));
+	entry_ref outside;
+	ASSERT_EQ(B_OK, get_ref_for_path(away.c_str(), &outside));
+	EXPECT_EQ(B_BAD_VALUE, forget_trash_item(&outside)) << "no entry of a trash";
+	EXPECT_EQ(B_BAD_VALUE, forget_trash_item(NULL));
+	EXPECT_NE(std::string::npos, RunTool({"trash-list"}).find(folder)) << "the ghost, before";
+
+	EXPECT_EQ(B_OK, forget_trash_item(&movedRef));
+	EXPECT_FALSE(Exists(info));
+	EXPECT_FALSE(Exists(sizes)) << "its size line went, and no other was there";
+	std::string listing = RunTool({"trash-list"});
+	EXPECT_EQ(std::string::npos, listing.find(folder)) << listing;
+	EXPECT_NE(std::string::npos, listing.find(kept)) << "the other item is still listed";
+	EXPECT_EQ(1u, KitListing(fRoot).size());
+}
+
 // A folder uid 65534 owns, outside the scratch home (which only its owner
 // may enter).
 class NobodysFolder {

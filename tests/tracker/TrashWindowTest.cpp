@@ -154,6 +154,16 @@ protected:
 			keys += " key Down sleep 0.1";
 		ASSERT_EQ(testlib::Xdotool("sleep 0.2" + keys + " key Return"), 0);
 	}
+	// Presses the button at from and lets go at to, moving in steps as a
+	// hand does (a drag starts once the pointer has moved a little).
+	void Drag(BPoint from, BPoint to)
+	{
+		BPoint middle((from.x + to.x) / 2, (from.y + to.y) / 2);
+		std::string steps = Pointer(from) + " sleep 0.1 mousedown 1 sleep 0.1 "
+			+ Pointer(from + BPoint(8, 4)) + " sleep 0.1 " + Pointer(middle) + " sleep 0.1 "
+			+ Pointer(to - BPoint(6, 6)) + " sleep 0.2 " + Pointer(to) + " sleep 0.3 mouseup 1";
+		ASSERT_EQ(testlib::Xdotool(steps), 0) << steps;
+	}
 	// Waits for the alert of that title and answers it with the keys.
 	void Answer(const char* title, const char* keys)
 	{
@@ -353,12 +363,7 @@ TEST_F(TrashWindowTest, WhatIsDroppedOnTheWindowIsTrashedProperly)
 	OpenTrash(3);
 	ASSERT_TRUE(WaitForPoseCount(fWindow, 1));
 
-	BPoint from = IconCentre(workPoses, BPoint(20, 20));
-	BPoint to(fPoses.left + 150, fPoses.top + 150);
-	std::string steps = Pointer(from) + " sleep 0.1 mousedown 1 sleep 0.1 "
-		+ Pointer(from + BPoint(8, 4)) + " sleep 0.1 " + Pointer(BPoint((from.x + to.x) / 2, (from.y + to.y) / 2)) + " sleep 0.1 "
-		+ Pointer(to - BPoint(6, 6)) + " sleep 0.2 " + Pointer(to) + " sleep 0.3 mouseup 1";
-	ASSERT_EQ(testlib::Xdotool(steps), 0);
+	Drag(IconCentre(workPoses, BPoint(20, 20)), BPoint(fPoses.left + 150, fPoses.top + 150));
 	ASSERT_TRUE(Eventually([&] { return !Exists(path); })) << "the drop moved nothing";
 	EXPECT_TRUE(Exists(fTrash + "/files/dropped"));
 	EXPECT_NE(FileText(fTrash + "/info/dropped.trashinfo").find("Path=" + path + "\n"),
@@ -366,6 +371,74 @@ TEST_F(TrashWindowTest, WhatIsDroppedOnTheWindowIsTrashedProperly)
 	EXPECT_NE(testlib::CommandOutput("trash-list 2>/dev/null").find(" " + path + "\n"),
 		std::string::npos);
 	EXPECT_TRUE(WaitForPoseCount(fWindow, 2));
+}
+
+// Icons dragged out of the Trash window (into a folder's window, onto a
+// folder's icon, into a window on another volume, where they are copied)
+// leave it whole: no info file or size line stays to list a ghost.
+TEST_F(TrashWindowTest, WhatIsDraggedOutLeavesNoInfoBehind)
+{
+	if (geteuid() != 0) {
+		if (testlib::InCI())
+			FAIL() << "CI runs as root and mounts a tmpfs";
+		GTEST_SKIP() << "mounting a tmpfs needs root";
+	}
+	std::string tree = MakeFolder("a") + "/tree";
+	ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+	WriteText(tree + "/inside", "deep");
+	StorePlace(tree, BPoint(20, 20));
+	Trasher("trash-put", tree);
+	WriteText(fTrash + "/directorysizes", "4 1600000000 tree\n");
+	Trasher("gio trash", Item("b", "onto icon", BPoint(120, 20)));
+	Trasher("trash-put", Item("c", "elsewhere", BPoint(220, 20)));
+
+	std::string shelf = MakeFolder("Shelf"), inner = shelf + "/Inner";
+	ASSERT_EQ(mkdir(inner.c_str(), 0755), 0);
+	StorePlace(inner, BPoint(150, 20));
+	std::string volume = testlib::MakeScratchDir("trash-drag-volume");
+	ASSERT_EQ(mount("tmpfs", volume.c_str(), "tmpfs", 0, "size=1m"), 0) << strerror(errno);
+	struct Unmount {
+		std::string point;
+		~Unmount() { umount2(point.c_str(), MNT_DETACH); }
+	} unmount{volume};
+	BRect shelfFrame(30, 100, 400, 400), volumeFrame(30, 440, 400, 740);
+	StoreFrame(shelf, shelfFrame);
+	StoreFrame(volume, volumeFrame);
+	StoreFrame(fTrash + "/files", BRect(560, 100, 930, 400));
+	ASSERT_EQ(Open(shelf), 2);
+	ASSERT_EQ(Open(volume), 3);
+	BRect shelfPoses = PosesFrame(2, shelfFrame), volumePoses = PosesFrame(3, volumeFrame);
+	OpenTrash(4);
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 3));
+
+	struct Case {
+		BPoint place;  // in the Trash window
+		const char* inFiles;
+		BPoint to;
+		std::string arrives;
+	} cases[] = {
+		{BPoint(20, 20), "tree", BPoint(shelfPoses.left + 60, shelfPoses.top + 150), shelf + "/tree"},
+		{BPoint(120, 20), "onto icon", IconCentre(shelfPoses, BPoint(150, 20)),
+			inner + "/onto icon"},
+		{BPoint(220, 20), "elsewhere", BPoint(volumePoses.left + 60, volumePoses.top + 150),
+			volume + "/elsewhere"},
+	};
+	int32 left = 3;
+	for (const Case& dragged : cases) {
+		SCOPED_TRACE(dragged.inFiles);
+		Drag(IconCentre(fPoses, dragged.place), dragged.to);
+		ASSERT_TRUE(Eventually([&] { return Exists(dragged.arrives); })) << "nothing arrived";
+		EXPECT_TRUE(Eventually([&] {
+			return !Exists(fTrash + "/files/" + dragged.inFiles)
+				&& !Exists(fTrash + "/info/" + dragged.inFiles + ".trashinfo");
+		})) << "the item or its info file stayed in the Trash";
+		EXPECT_TRUE(WaitForPoseCount(fWindow, --left));
+	}
+	EXPECT_EQ(FileText(shelf + "/tree/inside"), "deep");
+	EXPECT_EQ(FileText(volume + "/elsewhere"), FileText(inner + "/onto icon"));
+	EXPECT_FALSE(Exists(fTrash + "/directorysizes")) << "the moved folder's size line stayed";
+	std::string listing = testlib::CommandOutput("trash-list 2>/dev/null");
+	EXPECT_EQ(listing.find(testlib::ScratchHome()), std::string::npos) << listing;
 }
 
 // The Window menu's "Trash" opens it, made when missing, after the

@@ -8,6 +8,7 @@
 #include <Node.h>
 #include <OS.h>
 #include <Path.h>
+#include <Trash.h>
 #include <fs_attr.h>
 
 #include <errno.h>
@@ -120,6 +121,7 @@ private:
 	bool _Rename(Planned& entry);
 	bool _Copy(Planned& entry, std::string* reason);
 	void _TakeBackCopies();
+	void _Left(const Planned& entry) const;
 	void _Place(const Planned& entry) const;
 	void _PlaceOn(BNode& node, const Planned& entry) const;
 	void _Progress(const std::string& name);
@@ -192,7 +194,9 @@ void Transfer::_Work()
 		_Place(entry);
 		if (fMode != TransferMode::kMove)
 			continue;
-		if (int error = remove_tree(entry.source); error != 0) {
+		if (int error = remove_tree(entry.source); error == 0) {
+			_Left(entry);
+		} else {
 			tell(quoted(leaf_of(entry.source)) + " was copied to " + quoted(leaf_of(fTargetPath))
 				+ " but could not be removed from where it was: " + strerror(error) + ".");
 		}
@@ -270,6 +274,7 @@ bool Transfer::_Rename(Planned& entry)
 	if (renameat2(AT_FDCWD, entry.source.c_str(), AT_FDCWD, entry.target.c_str(),
 			RENAME_NOREPLACE) == 0) {
 		fDone++;
+		_Left(entry);
 		_Progress(leaf_of(entry.source));
 		return true;
 	}
@@ -364,6 +369,13 @@ void Transfer::_TakeBackCopies()
 			remove_tree(entry.target);
 		entry.made = false;
 	}
+}
+
+// An item moved out of the Trash takes its info file along, or the
+// desktop's trash tools would go on listing it.
+void Transfer::_Left(const Planned& entry) const
+{
+	forget_trash_item(&entry.item.source);
 }
 
 // The place the entry's icon takes in its new folder's window; without

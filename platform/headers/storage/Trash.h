@@ -58,6 +58,15 @@ status_t get_trash_item_info(const entry_ref* item, BPath* originalPath,
 // get_trash_item_info(), and those of the rename.
 status_t restore_from_trash(const entry_ref* item, entry_ref* restored = NULL);
 
+// An entry moved out of a trash's files/ folder by other means than
+// restore_from_trash() (dragged into some folder) leaves its info file
+// and its folder's size line behind, and the desktop's tools would go on
+// listing it: this removes them. item names the place the entry had in
+// files/, which must be empty now. B_OK, or:
+//   B_BAD_VALUE       no ref, or no place in a trash's files/ folder
+//   B_NOT_ALLOWED     the entry is still in the trash
+status_t forget_trash_item(const entry_ref* item);
+
 // Deletes everything the trashes hold (what their files/ folders hold, the
 // info files, the folders' size lines): every trash without a volume (as
 // "Empty Trash" does), else the trashes that lie on the volume. An entry

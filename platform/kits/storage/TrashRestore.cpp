@@ -3,11 +3,13 @@
 // then does its info file go. Folders on the way that are gone are made
 // again, as trash-cli and GLib's file managers do, rather than refusing
 // (KDE's way): the user asked for the item back at that place.
+// forget_trash_item() tidies up after an item that left some other way.
 #include <Trash.h>
 
 #include <Directory.h>
 #include <Errors.h>
 
+#include "storage/RefResolver.h"
 #include "storage/TrashItem.h"
 
 #include <fcntl.h>
@@ -51,4 +53,28 @@ status_t restore_from_trash(const entry_ref* item, entry_ref* restored)
 	unlink(found.InfoPath().c_str());
 	prune_directory_sizes(found.trash);
 	return restored != NULL ? get_ref_for_path(original.c_str(), restored) : B_OK;
+}
+
+// The leaf "files" comes first: a Tracker asks for every entry it moves,
+// and finding the trashes reads the mount table.
+status_t forget_trash_item(const entry_ref* item)
+{
+	if (item == NULL || item->name == NULL)
+		return B_BAD_VALUE;
+	std::string folder;
+	status_t status = ref_directory_path(item->device, item->directory, &folder);
+	if (status != B_OK)
+		return B_BAD_VALUE;
+	size_t slash = folder.find_last_of('/');
+	if (slash == std::string::npos || folder.compare(slash + 1, std::string::npos, "files") != 0)
+		return B_BAD_VALUE;
+	TrashItem found;
+	status = find_trash_item(item, &found);
+	if (status == B_OK)
+		return B_NOT_ALLOWED;
+	if (status != B_ENTRY_NOT_FOUND || found.trash.path.empty())
+		return B_BAD_VALUE;
+	unlink(found.InfoPath().c_str());
+	prune_directory_sizes(found.trash);
+	return B_OK;
 }
