@@ -2,6 +2,7 @@
 // what trash-put and gio trash put there, Restore (menu and the icon's
 // menu) agreeing with trash-restore, a clash refused, Empty Trash after
 // its question.
+#include "FileChecks.h"
 #include "ScreenChecks.h"
 #include "TrackerFixture.h"
 
@@ -23,29 +24,14 @@
 
 #include <fstream>
 #include <set>
-#include <sstream>
 
 using namespace tracker_test;
 
 namespace {
 
-std::string FileText(const std::string& path)
-{
-	std::ifstream file(path);
-	std::stringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
-
 void WriteText(const std::string& path, const std::string& text)
 {
 	std::ofstream(path) << text;
-}
-
-bool Exists(const std::string& path)
-{
-	struct stat st;
-	return lstat(path.c_str(), &st) == 0;
 }
 
 std::string Xattr(const std::string& path, const char* name)
