@@ -8,6 +8,7 @@
 #include "TrackerFixture.h"
 
 #include "LookAttributes.h"
+#include "PoseLayout.h"
 
 #include <Messenger.h>
 #include <Node.h>
@@ -245,9 +246,13 @@ TEST_F(DragDropTest, IconsDroppedOnAFolderIconMoveIntoThatFolder)
 {
 	std::string shelf = MakeFolder("Shelf");
 	ASSERT_EQ(mkdir((shelf + "/tray").c_str(), 0755), 0);
-	StorePlace(shelf + "/tray", BPoint(60, 60));
+	const BPoint trayPlace(200, 150);
+	StorePlace(shelf + "/tray", trayPlace);
+	// A link to the folder takes drops too; it stands in the grid's first
+	// place (a link keeps no attributes of its own).
+	ASSERT_EQ(symlink("tray", (shelf + "/to tray").c_str()), 0);
 	BRect left = OpenAt(fWork, kLeft, 2, &fWorkWindow);
-	BRect right = OpenAt(shelf, kRight, 1);
+	BRect right = OpenAt(shelf, kRight, 2);
 	WaitForDoc(left);
 
 	// Within the window, onto the icon of the folder beside it.
@@ -259,10 +264,19 @@ TEST_F(DragDropTest, IconsDroppedOnAFolderIconMoveIntoThatFolder)
 	ASSERT_TRUE(WaitForPoseCount(fWorkWindow, 1));
 
 	// From one window onto a folder's icon in another.
-	Drag(IconCentre(left, kBoxPlace), IconCentre(right, BPoint(60, 60)));
+	Drag(IconCentre(left, kBoxPlace), IconCentre(right, trayPlace));
 	ASSERT_TRUE(Eventually([&] { return Exists(shelf + "/tray/box/doc"); })) << "not moved in";
 	EXPECT_FALSE(Exists(fWork + "/box"));
 	EXPECT_EQ(ColourOf(shelf + "/tray/box/inner"), "green");
+
+	// Onto the link's icon: into the folder it leads to.
+	std::string outside = testlib::MakeScratchDir("outside") + "/linked";
+	WriteFile(outside, "through the link");
+	BPoint link = IconCentre(right, tracker::PoseLayout(32).CellLocation(0));
+	EXPECT_EQ(testlib::CommandStatus(std::string(XDND_SOURCE) + " --move "
+		+ std::to_string(int(link.x)) + " " + std::to_string(int(link.y)) + " '" + outside + "'"),
+		0);
+	EXPECT_EQ(FileText(shelf + "/tray/linked"), "through the link");
 }
 
 // Each refusal shows an alert and leaves everything as it was.

@@ -159,6 +159,7 @@ private:
 	void _Dropped(BMessage* message);
 	TransferMode _DropMode(const BMessage& message) const;
 	Pose* _FolderPoseAt(BPoint where, bool skipSelected) const;
+	bool _TakesDrops(const Pose& pose) const;
 
 	// The look (PoseViewLook.cpp).
 	void _ReadLook();

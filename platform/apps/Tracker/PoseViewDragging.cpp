@@ -102,17 +102,27 @@ TransferMode PoseView::_DropMode(const BMessage& message) const
 	return action == B_COPY_TARGET ? TransferMode::kCopy : TransferMode::kMove;
 }
 
-// The folder whose icon or name is at the point; the selection's own
-// icons left out when they are the ones being dragged.
+// The folder (or link to one) whose icon or name is at the point; the
+// selection's own icons left out when they are the ones being dragged.
 Pose* PoseView::_FolderPoseAt(BPoint where, bool skipSelected) const
 {
 	for (auto pose = fPoses.rbegin(); pose != fPoses.rend(); ++pose) {
-		if ((*pose)->Kind() != PoseKind::kFolder || (skipSelected && (*pose)->IsSelected()))
+		if (skipSelected && (*pose)->IsSelected())
 			continue;
 		if (_Hits(**pose, where))
-			return pose->get();
+			return _TakesDrops(**pose) ? pose->get() : nullptr;
 	}
 	return nullptr;
+}
+
+bool PoseView::_TakesDrops(const Pose& pose) const
+{
+	if (pose.Kind() == PoseKind::kFolder)
+		return true;
+	if (pose.Kind() != PoseKind::kLink)
+		return false;
+	entry_ref ref = RefFor(pose);
+	return BEntry(&ref, true).IsDirectory();
 }
 
 } // namespace tracker
