@@ -15,6 +15,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mount.h>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 #include <set>
 
 using namespace tracker_test;
@@ -66,12 +68,65 @@ std::string WindowNamed(const char* title)
 		+ "$' 2>/dev/null");
 }
 
+// A path of /proc/self/mounts, its escapes (\040 for a space) undone.
+std::string MountPath(const std::string& escaped)
+{
+	std::string path;
+	for (size_t i = 0; i < escaped.size(); i++) {
+		if (escaped[i] == '\\' && i + 3 < escaped.size()) {
+			path += char(std::stoi(escaped.substr(i + 1, 3), nullptr, 8));
+			i += 3;
+		} else {
+			path += escaped[i];
+		}
+	}
+	return path;
+}
+
+// The Trash window shows the trashes of every mounted volume and Empty
+// Trash empties them all: a test keeps to trashes of its own in a mount
+// namespace of its program's, where the volumes' trashes already there
+// (the machine's, other tests') lie under empty folders and what other
+// tests mount later does not come in. "" or what went wrong.
+std::string KeepToOwnTrashes()
+{
+	if (unshare(CLONE_NEWNS) != 0)
+		return std::string("no mount namespace of its own: ") + strerror(errno);
+	if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+		return std::string("the mounts stay shared: ") + strerror(errno);
+	std::vector<std::string> trashes;
+	std::ifstream mounts("/proc/self/mounts");
+	std::string line;
+	std::string uid = std::to_string(geteuid());
+	while (std::getline(mounts, line)) {
+		std::istringstream fields(line);
+		std::string device, point;
+		fields >> device >> point;
+		point = MountPath(point);
+		for (const std::string& trash : {point + "/.Trash", point + "/.Trash-" + uid}) {
+			struct stat st;
+			if (stat(trash.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+				trashes.push_back(trash);
+		}
+	}
+	for (const std::string& trash : trashes) {
+		if (mount("tmpfs", trash.c_str(), "tmpfs", 0, "size=16k,mode=0700") != 0)
+			return "cannot cover " + trash + ": " + strerror(errno);
+	}
+	return "";
+}
+
 } // namespace
 
 class TrashWindowTest : public TrackerTest {
 protected:
 	void SetUp() override
 	{
+		if (std::string error = KeepToOwnTrashes(); !error.empty()) {
+			if (testlib::InCI())
+				FAIL() << error;
+			GTEST_SKIP() << error << " (needs root)";
+		}
 		TrackerTest::SetUp();
 		if (IsSkipped() || HasFatalFailure())
 			return;
@@ -425,6 +480,73 @@ TEST_F(TrashWindowTest, WhatIsDraggedOutLeavesNoInfoBehind)
 	EXPECT_FALSE(Exists(fTrash + "/directorysizes")) << "the moved folder's size line stayed";
 	std::string listing = testlib::CommandOutput("trash-list 2>/dev/null");
 	EXPECT_EQ(listing.find(testlib::ScratchHome()), std::string::npos) << listing;
+}
+
+// The volumes' trashes show in the one Trash window beside the home
+// trash, followed as items come and as volumes come and go; Restore puts
+// an item back on its own volume, Empty Trash empties every trash.
+TEST_F(TrashWindowTest, TheVolumesTrashesShowBesideTheHomeOne)
+{
+	if (geteuid() != 0) {
+		if (testlib::InCI())
+			FAIL() << "CI runs as root and mounts a tmpfs";
+		GTEST_SKIP() << "mounting a tmpfs needs root";
+	}
+	struct Volume {
+		std::string point;
+		Volume(const char* name) : point(testlib::MakeScratchDir(name)) {}
+		~Volume() { umount2(point.c_str(), MNT_DETACH); }
+		bool Mount() { return mount("tmpfs", point.c_str(), "tmpfs", 0, "size=1m") == 0; }
+		// Its trash, made by hand as another desktop would, with one item
+		// whose info file gives a path below the volume's top.
+		std::string TrashOne(const std::string& inFiles, const std::string& relative)
+		{
+			std::string trash = point + "/.Trash-" + std::to_string(geteuid());
+			mkdir(trash.c_str(), 0700);
+			mkdir((trash + "/files").c_str(), 0700);
+			mkdir((trash + "/info").c_str(), 0700);
+			WriteText(trash + "/files/" + inFiles, "on the volume");
+			WriteText(trash + "/info/" + inFiles + ".trashinfo",
+				"[Trash Info]\nPath=" + relative + "\nDeletionDate=2026-01-01T00:00:00\n");
+			return trash;
+		}
+	} volume("trash-volume"), later("trash-volume-later");
+	ASSERT_TRUE(volume.Mount()) << strerror(errno);
+	std::string volumeTrash = volume.TrashOne("V1", "docs/pear");
+	Trasher("trash-put", Item("home", "apple", BPoint(20, 20)));
+
+	OpenTrash();
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 2)) << "the home item and the volume's";
+	TypeToSelect("pear", "V1");
+
+	std::string second = volume.point + "/quince";
+	WriteText(second, "trashed later");
+	Trasher("trash-put", second);
+	ASSERT_TRUE(Exists(volumeTrash + "/files/quince")) << "trash-put used the volume's trash";
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 3)) << "what came into the volume's trash";
+
+	TypeToSelect("pear", "V1");
+	ASSERT_EQ(Choose(fWindow, "File", "Restore"), B_OK);
+	ASSERT_TRUE(Eventually([&] { return Exists(volume.point + "/docs/pear"); }))
+		<< "restored to its place on the volume";
+	EXPECT_EQ(FileText(volume.point + "/docs/pear"), "on the volume");
+	EXPECT_FALSE(Exists(volumeTrash + "/info/V1.trashinfo"));
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 2));
+
+	ASSERT_EQ(Choose(fWindow, "File", "Empty Trash"), B_OK);
+	Answer("Empty Trash", "Return");
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 0)) << "every trash emptied";
+	EXPECT_TRUE(Names(volumeTrash + "/files").empty());
+	EXPECT_TRUE(Names(volumeTrash + "/info").empty());
+	EXPECT_TRUE(Names(fTrash + "/files").empty());
+
+	// A volume mounted while the window is open brings its trash along,
+	// and takes it away again when unmounted.
+	ASSERT_TRUE(later.Mount()) << strerror(errno);
+	later.TrashOne("L1", "plum");
+	EXPECT_TRUE(WaitForPoseCount(fWindow, 1)) << "the trash of a volume mounted later";
+	ASSERT_EQ(umount2(later.point.c_str(), MNT_DETACH), 0) << strerror(errno);
+	EXPECT_TRUE(WaitForPoseCount(fWindow, 0)) << "the unmounted volume's trash stayed";
 }
 
 // The Window menu's "Trash" opens it, made when missing, after the

@@ -89,6 +89,12 @@ PoseView::~PoseView()
 
 entry_ref PoseView::RefFor(const Pose& pose) const
 {
+	if (!fOtherTrashPoses.empty()) {
+		// (A lookup by address: nothing is changed through it.)
+		auto other = fOtherTrashPoses.find(const_cast<Pose*>(&pose));
+		if (other != fOtherTrashPoses.end())
+			return entry_ref(other->second.device, other->second.node, pose.Name());
+	}
 	return entry_ref(fFolderNode.device, fFolderNode.node, pose.Name());
 }
 
@@ -217,6 +223,8 @@ void PoseView::_AddBatch(PoseBatch* batch)
 		fSettled = true;
 		fLeftWhileReading.clear();
 		fArrivedWhileReading.clear();
+		if (fShowsTrash)
+			_FollowOtherTrashes();
 	}
 }
 
@@ -552,7 +560,8 @@ void PoseView::_MovePoses(BPoint by)
 
 void PoseView::_StoreLocation(const Pose& pose)
 {
-	BEntry entry(&fFolder, pose.Name());
+	entry_ref ref = RefFor(pose);
+	BEntry entry(&ref);
 	BNode node(&entry);
 	if (node.InitCheck() == B_OK)
 		write_pose_location(node, pose.Location());

@@ -110,7 +110,7 @@ public:
 	bool ShowsTrash() const { return fShowsTrash; }
 	// Puts the selection back where it came from; an alert for what stays.
 	void RestoreSelection();
-	// Empties the trashes of the shown trash's volume after asking.
+	// Empties every trash the user has after asking.
 	void EmptyTrash();
 
 	// Scripting: "Path", "Entry" and "Selection" (PoseViewScripting.cpp).
@@ -192,6 +192,12 @@ private:
 	bool _TrashInfoChanged(BMessage* message);
 	void _AddTrashMenuItems(BPopUpMenu* menu, bool onPose);
 	void _DroppedOnTrash(BMessage* message);
+	// The volumes' trashes beside the home one (PoseViewOtherTrashes.cpp).
+	void _FollowOtherTrashes();
+	bool _OtherTrashChanged(BMessage* message);
+	void _AddOtherTrashItem(const node_ref& files, const char* name);
+	void _RemoveOtherTrashItem(const node_ref& files, const char* name);
+	void _LabelOtherTrashItems(const node_ref& info, const char* infoName);
 
 	// Scripting.
 	bool _AnswerScripting(BMessage* message);
@@ -255,6 +261,14 @@ private:
 	bigtime_t fLastClick = 0;
 	bool fShowsTrash = false;
 	node_ref fTrashInfoFolder;
+	// The Trash window's other trashes, each with the folder of its info
+	// files, and the files/ folder each of their items lies in.
+	struct OtherTrash {
+		node_ref files;
+		node_ref info;
+	};
+	std::vector<OtherTrash> fOtherTrashes;
+	std::unordered_map<Pose*, node_ref> fOtherTrashPoses;
 	float fAscent = 10;
 };
 

@@ -266,7 +266,8 @@ void PoseView::_FitIcons(std::vector<std::unique_ptr<Pose>>& poses)
 
 void PoseView::_RefreshIcon(Pose& pose, int32 size)
 {
-	BEntry entry(&fFolder, pose.Name());
+	entry_ref ref = RefFor(pose);
+	BEntry entry(&ref);
 	std::unique_ptr<Pose> fresh = FolderReader::MakePose(entry, size);
 	if (fresh)
 		pose.SetIcon(fresh->Icon());

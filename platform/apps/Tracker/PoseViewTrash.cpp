@@ -13,7 +13,6 @@
 #include <Path.h>
 #include <PopUpMenu.h>
 #include <Trash.h>
-#include <Volume.h>
 
 #include <stdint.h>
 #include <stdio.h>
@@ -37,10 +36,9 @@ void tell(const char* text)
 
 // Deleting a big trash takes a while: the window goes on meanwhile and
 // follows the icons going.
-int32 empty_volume_trash(void* data)
+int32 empty_every_trash(void*)
 {
-	BVolume volume(static_cast<dev_t>(reinterpret_cast<intptr_t>(data)));
-	status_t status = empty_trash(&volume);
+	status_t status = empty_trash();
 	if (status != B_OK) {
 		char text[160];
 		snprintf(text, sizeof(text), "Some items could not be deleted and stay in the Trash: %s.",
@@ -50,12 +48,11 @@ int32 empty_volume_trash(void* data)
 	return status;
 }
 
-void empty_in_background(dev_t device)
+void empty_in_background()
 {
-	void* data = reinterpret_cast<void*>(static_cast<intptr_t>(device));
-	thread_id thread = spawn_thread(empty_volume_trash, "empty trash", B_NORMAL_PRIORITY, data);
+	thread_id thread = spawn_thread(empty_every_trash, "empty trash", B_NORMAL_PRIORITY, nullptr);
 	if (thread < 0 || resume_thread(thread) != B_OK)
-		empty_volume_trash(data);
+		empty_every_trash(nullptr);
 }
 
 } // namespace
@@ -84,6 +81,8 @@ void PoseView::_WatchTrashInfo()
 
 bool PoseView::_TrashInfoChanged(BMessage* message)
 {
+	if (_OtherTrashChanged(message))
+		return true;
 	int32 device = 0;
 	int64 directory = -1;
 	const char* name = nullptr;
@@ -131,11 +130,9 @@ bool PoseView::_HandleTrashCommand(BMessage* message)
 			return true;
 		case kEmptyTrashAnswered: {
 			int32 which = -1;
-			if (message->FindInt32("which", &which) == B_OK && which == kEmptyButton) {
-				// The trash the window shows, and any other on its volume;
-				// the other volumes' trashes are not in the window.
-				empty_in_background(fFolderNode.device);
-			}
+			// Every trash the window shows, the volumes' too.
+			if (message->FindInt32("which", &which) == B_OK && which == kEmptyButton)
+				empty_in_background();
 			return true;
 		}
 		// What is in the Trash is there already, and an item renamed or
@@ -154,6 +151,8 @@ bool PoseView::_HandleTrashCommand(BMessage* message)
 void PoseView::_DroppedOnTrash(BMessage* message)
 {
 	status_t status = _Trash(*message);
+	// An item of a volume without a trash until now made one.
+	_FollowOtherTrashes();
 	if (status != B_OK) {
 		char text[160];
 		snprintf(text, sizeof(text), "Moving to the Trash failed: %s.", strerror(status));

@@ -38,6 +38,11 @@ status_t move_to_trash(const entry_ref* ref, entry_ref* trashed = NULL);
 // trash's files/ folder, under the names they have there.
 status_t get_trash_items(BMessage* items);
 
+// The trashes there are now: one "refs" added to folders for the files/
+// folder of the home trash and of each mounted volume's trash the user
+// may use, each once, those that do not exist yet left out.
+status_t get_trash_folders(BMessage* folders);
+
 // Where an entry of a trash's files/ folder came from (the path its info
 // file gives, absolute) and when it was trashed (0 when the info file does
 // not say). B_OK, or:

@@ -205,6 +205,24 @@ status_t get_trash_items(BMessage* items)
 	return B_OK;
 }
 
+status_t get_trash_folders(BMessage* folders)
+{
+	if (folders == NULL)
+		return B_BAD_VALUE;
+	for (const TrashFolder& trash : existing_trashes()) {
+		std::string files = trash.path + "/files";
+		entry_ref ref;
+		struct stat st;
+		if (stat(files.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)
+			|| get_ref_for_path(files.c_str(), &ref) != B_OK)
+			continue;
+		status_t status = folders->AddRef("refs", &ref);
+		if (status != B_OK)
+			return status;
+	}
+	return B_OK;
+}
+
 status_t get_trash_item_info(const entry_ref* item, BPath* originalPath, time_t* deletionDate)
 {
 	if (originalPath == NULL)
