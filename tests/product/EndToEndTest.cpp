@@ -4,6 +4,7 @@
 // freedesktop Trash and trash-restore brings it back, and a reopened
 // window shows the template's frame, background and icon places.
 #include "FakeTrackerControl.h"
+#include "MissingTool.h"
 #include "ProductFixtures.h"
 #include "ProductProbe.h"
 #include "ScratchHome.h"
@@ -105,11 +106,8 @@ protected:
 		// Without them the checks below would compare two error messages.
 		for (const char* tool : { "getfattr", "trash-list", "trash-restore", "xwininfo",
 				"xdotool" }) {
-			if (system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0)
-				continue;
-			if (getenv("CI") != nullptr && std::string(getenv("CI")) == "true")
-				GTEST_FAIL() << tool << " is missing (scripts/deps installs it)";
-			GTEST_SKIP() << tool << " is missing (scripts/deps installs it)";
+			if (!testlib::HaveTool(tool))
+				TESTLIB_MISSING_TOOL(std::string(tool) + " is missing (scripts/deps installs it)");
 		}
 		UseNewSettingsFolder("e2e");
 		templates = PrepareProductFolder() + "/Templates";

@@ -8,6 +8,7 @@
 // from a bare host BothRolesTest's; these cases are what the real Tracker
 // adds: the selection it hands over, the application it launches, and the
 // windows and Trash entries left behind.
+#include "MissingTool.h"
 #include "ProductFixtures.h"
 #include "ScratchHome.h"
 #include "SettingsRecord.h"
@@ -271,11 +272,8 @@ protected:
 		if (!testlib::StartXvfb(&error))
 			GTEST_FAIL() << error;
 		for (const char* tool : { "xdotool", "xwininfo", "trash-list", "trash-restore" }) {
-			if (system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0)
-				continue;
-			if (getenv("CI") != nullptr && std::string(getenv("CI")) == "true")
-				GTEST_FAIL() << tool << " is missing (scripts/deps installs it)";
-			GTEST_SKIP() << tool << " is missing (scripts/deps installs it)";
+			if (!testlib::HaveTool(tool))
+				TESTLIB_MISSING_TOOL(std::string(tool) + " is missing (scripts/deps installs it)");
 		}
 		ASSERT_TRUE(BMessenger(kTrackerSignature).IsValid()) << "the Tracker did not start";
 		CloseFolderWindows();
