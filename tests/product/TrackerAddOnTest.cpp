@@ -1,5 +1,5 @@
-// The Tracker's Add-ons menu end to end, under a private X server with the
-// platform's Tracker: entries are selected
+// The Tracker's Add-ons menu end to end, under a private X server with a
+// window manager (twm) and the platform's Tracker: entries are selected
 // with clicks in a Tracker window, Add-ons -> Nookwrangler is chosen on the
 // window's menu bar, and the template pop-up of the application that the
 // add-on launches is answered with a click or a key, as a user would.
@@ -254,6 +254,7 @@ protected:
 	{
 		if (!testlib::StartXvfb())
 			return;
+		StartTwm();
 		// The Tracker launches the application, which finds its settings
 		// through this.
 		sSettings = new std::string(testlib::MakeScratchDir("settings"));
@@ -264,6 +265,27 @@ protected:
 	static void TearDownTestSuite()
 	{
 		EndPlatformTracker();
+		sTwm.reset();
+	}
+
+	// twm with fonts every X server has, managing the windows once its
+	// icon manager is there.
+	static void StartTwm()
+	{
+		if (!testlib::HaveTool("twm"))
+			return;
+		const std::string config = testlib::MakeScratchDir("twm") + "/twmrc";
+		std::ofstream(config) << "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+			"IconFont \"fixed\"\nIconManagerFont \"fixed\"\n";
+		// Its complaints about fonts go nowhere.
+		sTwm.reset(new Program({ "/bin/sh", "-c", "exec twm -f '" + config + "' >/dev/null" }));
+		WaitUntil(TwmRuns);
+	}
+
+	static bool TwmRuns()
+	{
+		return !testlib::CommandOutput("xdotool search --name '^TWM Icon Manager$' 2>/dev/null")
+			.empty();
 	}
 
 	void SetUp() override
@@ -271,10 +293,11 @@ protected:
 		std::string error;
 		if (!testlib::StartXvfb(&error))
 			GTEST_FAIL() << error;
-		for (const char* tool : { "xdotool", "xwininfo", "trash-list", "trash-restore" }) {
+		for (const char* tool : { "twm", "xdotool", "xwininfo", "trash-list", "trash-restore" }) {
 			if (!testlib::HaveTool(tool))
 				TESTLIB_MISSING_TOOL(std::string(tool) + " is missing (scripts/deps installs it)");
 		}
+		ASSERT_TRUE(sTwm != nullptr && TwmRuns()) << "twm did not start";
 		ASSERT_TRUE(BMessenger(kTrackerSignature).IsValid()) << "the Tracker did not start";
 		CloseFolderWindows();
 		product = *sSettings + "/Quorvex/Nookwrangler";
@@ -486,9 +509,9 @@ protected:
 		Click(BPoint(popup.x + popup.width / 2, popup.y + (row.first + row.second) / 2));
 	}
 
-	// Presses Enter on the alert of that title (the pointer over it:
-	// without a window manager keys go to the window under the pointer)
-	// until it has gone; *pressed is when the press that did it began.
+	// Presses Enter on the alert of that title (the pointer over it: twm's
+	// focus follows the pointer) until it has gone; *pressed is when the
+	// press that did it began.
 	bool AnswerAlert(const std::string& title,
 		std::chrono::steady_clock::time_point* pressed = nullptr)
 	{
@@ -558,6 +581,7 @@ protected:
 	}
 
 	static std::string* sSettings;
+	static std::unique_ptr<Program> sTwm;
 
 	std::string product;
 	std::string templates;
@@ -567,6 +591,7 @@ protected:
 };
 
 std::string* TrackerAddOn::sSettings = nullptr;
+std::unique_ptr<Program> TrackerAddOn::sTwm;
 
 // A shaped folder's window against the template's own, in tiles of 8 x 8:
 // the same place and size, and every tile the same but where the
