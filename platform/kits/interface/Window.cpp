@@ -138,7 +138,6 @@ void BWindow::_Init(BRect frame, const char* title, window_type type, window_loo
 		AddShortcut('w', B_COMMAND_KEY, new BMessage(B_QUIT_REQUESTED), this);
 
 	be::app::application_add_window(this);
-	state.connection = OpenDisplayConnection(&state.displayStatus);
 }
 
 BWindow::~BWindow()
@@ -160,12 +159,26 @@ BWindow::~BWindow()
 	delete fWindowState;
 }
 
+namespace be::interface {
+
+DisplayConnection* window_connection(BWindow* window)
+{
+	WindowState& state = WindowAccess::State(window);
+	if (!state.connectionOpened) {
+		state.connectionOpened = true;
+		state.connection = OpenDisplayConnection(&state.displayStatus);
+	}
+	return state.connection.get();
+}
+
+} // namespace be::interface
+
 // The display window is made with the first Show(), when its kind and
 // owner are settled.
 static void make_display_window(BWindow* window)
 {
 	WindowState& state = WindowAccess::State(window);
-	if (state.display || !state.connection)
+	if (state.display || window_connection(window) == nullptr)
 		return;
 	WindowSpec spec;
 	spec.frame = state.frame;
@@ -230,6 +243,7 @@ void BWindow::Hide()
 
 status_t BWindow::InitCheck() const
 {
+	window_connection(const_cast<BWindow*>(this));
 	return fWindowState->displayStatus;
 }
 
