@@ -852,6 +852,23 @@ TEST_F(TrashVolumeTest, AnEntryOfAnotherVolumeGoesToThatVolumesTrash)
 	EXPECT_EQ(trash + "/files", std::string(found.Path()));
 }
 
+// An item of the home trash whose place is on another volume (another
+// tool copied it in) cannot be renamed there: refused before any folder
+// on the way is made, the item and its info file left as they were.
+TEST_F(TrashVolumeTest, RestoringToAnotherVolumeChangesNothing)
+{
+	std::string item = Item("far");
+	entry_ref trashed;
+	ASSERT_EQ(B_OK, Trash(item, &trashed));
+	std::string info = HomeTrash() + "/info/far.trashinfo";
+	std::string place = fTop + "/made/again/far";
+	WriteFile(info, "[Trash Info]\nPath=" + place + "\nDeletionDate=2026-01-01T00:00:00\n");
+	EXPECT_EQ(B_CROSS_DEVICE_LINK, restore_from_trash(&trashed));
+	EXPECT_FALSE(Exists(fTop + "/made")) << "a folder made on the other volume";
+	EXPECT_TRUE(Exists(HomeTrash() + "/files/far"));
+	EXPECT_TRUE(Exists(info));
+}
+
 TEST_F(TrashVolumeTest, TrashCliRestoresFromTheVolumesTrash)
 {
 	REQUIRE_TOOL("trash-restore");

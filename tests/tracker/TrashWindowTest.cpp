@@ -484,7 +484,8 @@ TEST_F(TrashWindowTest, WhatIsDraggedOutLeavesNoInfoBehind)
 
 // The volumes' trashes show in the one Trash window beside the home
 // trash, followed as items come and as volumes come and go; Restore puts
-// an item back on its own volume, Empty Trash empties every trash.
+// an item back on its own volume (and refuses one whose place is on
+// another), Empty Trash empties every trash.
 TEST_F(TrashWindowTest, TheVolumesTrashesShowBesideTheHomeOne)
 {
 	if (geteuid() != 0) {
@@ -514,16 +515,25 @@ TEST_F(TrashWindowTest, TheVolumesTrashesShowBesideTheHomeOne)
 	ASSERT_TRUE(volume.Mount()) << strerror(errno);
 	std::string volumeTrash = volume.TrashOne("V1", "docs/pear");
 	Trasher("trash-put", Item("home", "apple", BPoint(20, 20)));
+	// Copied into the home trash by another tool: its place is on the volume.
+	WriteText(fTrash + "/files/far", "far away");
+	WriteText(fTrash + "/info/far.trashinfo",
+		"[Trash Info]\nPath=" + volume.point + "/away/far\nDeletionDate=2026-01-01T00:00:00\n");
 
 	OpenTrash();
-	ASSERT_TRUE(WaitForPoseCount(fWindow, 2)) << "the home item and the volume's";
-	TypeToSelect("pear", "V1");
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 3)) << "the home items and the volume's";
+	TypeToSelect("far", "far");
+	ASSERT_EQ(Choose(fWindow, "File", "Restore"), B_OK);
+	Answer("Tracker", "Return");
+	EXPECT_FALSE(Exists(volume.point + "/away")) << "a folder made on the other volume";
+	EXPECT_TRUE(Exists(fTrash + "/info/far.trashinfo"));
+	EXPECT_EQ(PoseCount(fWindow), 3);
 
 	std::string second = volume.point + "/quince";
 	WriteText(second, "trashed later");
 	Trasher("trash-put", second);
 	ASSERT_TRUE(Exists(volumeTrash + "/files/quince")) << "trash-put used the volume's trash";
-	ASSERT_TRUE(WaitForPoseCount(fWindow, 3)) << "what came into the volume's trash";
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 4)) << "what came into the volume's trash";
 
 	TypeToSelect("pear", "V1");
 	ASSERT_EQ(Choose(fWindow, "File", "Restore"), B_OK);
@@ -531,7 +541,7 @@ TEST_F(TrashWindowTest, TheVolumesTrashesShowBesideTheHomeOne)
 		<< "restored to its place on the volume";
 	EXPECT_EQ(FileText(volume.point + "/docs/pear"), "on the volume");
 	EXPECT_FALSE(Exists(volumeTrash + "/info/V1.trashinfo"));
-	ASSERT_TRUE(WaitForPoseCount(fWindow, 2));
+	ASSERT_TRUE(WaitForPoseCount(fWindow, 3));
 
 	ASSERT_EQ(Choose(fWindow, "File", "Empty Trash"), B_OK);
 	Answer("Empty Trash", "Return");

@@ -180,6 +180,11 @@ void PoseView::RestoreSelection()
 			snprintf(text, sizeof(text),
 				"\"%s\" could not be restored: there is an item of that name in \"%s\" already.",
 				label.c_str(), folder.Path() != nullptr ? folder.Path() : "its folder");
+		} else if (status == B_CROSS_DEVICE_LINK) {
+			snprintf(text, sizeof(text),
+				"\"%s\" could not be restored: \"%s\" is on another volume than the Trash it is "
+				"in. Nothing was changed.",
+				label.c_str(), folder.Path() != nullptr ? folder.Path() : "its folder");
 		} else {
 			snprintf(text, sizeof(text), "\"%s\" could not be restored: %s.", label.c_str(),
 				strerror(status));

@@ -58,8 +58,10 @@ status_t get_trash_item_info(const entry_ref* item, BPath* originalPath,
 // renamed back (data, mode, times and attributes as they were), and
 // removes the info file. Missing folders on the way are made again, as
 // the desktop's trash tools do. Never replaces what is at the place:
-// B_FILE_EXISTS then, and the entry stays in the Trash. restored (if
-// given) is set to the entry at its place. Other errors as
+// B_FILE_EXISTS then, and the entry stays in the Trash. A place on
+// another volume than the item's trash (an item another tool copied into
+// the home trash) is B_CROSS_DEVICE_LINK, nothing made or moved. restored
+// (if given) is set to the entry at its place. Other errors as
 // get_trash_item_info(), and those of the rename.
 status_t restore_from_trash(const entry_ref* item, entry_ref* restored = NULL);
 

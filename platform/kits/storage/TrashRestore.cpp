@@ -20,6 +20,24 @@
 
 using namespace be::storage;
 
+namespace {
+
+// Whether the folder (or, while it is missing, the nearest folder above it
+// that is there) lies on the volume of other: a rename cannot go from one
+// volume to another, and folders made on the way before finding that out
+// would be left behind.
+bool on_volume_of(std::string folder, const std::string& other)
+{
+	struct stat there, otherStat;
+	while (stat(folder.c_str(), &there) != 0 && folder != "/") {
+		size_t slash = folder.find_last_of('/');
+		folder = slash == 0 ? "/" : folder.substr(0, slash);
+	}
+	return stat(other.c_str(), &otherStat) == 0 && there.st_dev == otherStat.st_dev;
+}
+
+} // namespace
+
 status_t restore_from_trash(const entry_ref* item, entry_ref* restored)
 {
 	TrashItem found;
@@ -33,6 +51,8 @@ status_t restore_from_trash(const entry_ref* item, entry_ref* restored)
 
 	size_t slash = original.find_last_of('/');
 	std::string parent = slash == 0 ? "/" : original.substr(0, slash);
+	if (!on_volume_of(parent, found.trash.path + "/files"))
+		return B_CROSS_DEVICE_LINK;
 	// The umask decides the mode, as for any folder the user makes.
 	status = create_directory(parent.c_str(), 0777);
 	if (status != B_OK)
