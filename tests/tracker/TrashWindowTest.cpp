@@ -549,6 +549,10 @@ TEST_F(TrashWindowTest, TheVolumesTrashesShowBesideTheHomeOne)
 	EXPECT_TRUE(Names(volumeTrash + "/files").empty());
 	EXPECT_TRUE(Names(volumeTrash + "/info").empty());
 	EXPECT_TRUE(Names(fTrash + "/files").empty());
+	// The volume trash's own folder opened is the one Trash window.
+	EXPECT_EQ(RunTracker({volumeTrash + "/files"}).status, 0);
+	EXPECT_TRUE(Eventually([&] { return WindowShowing(RefFor(fTrash + "/files")) == fWindow; }));
+	EXPECT_EQ(WindowShowing(RefFor(volumeTrash + "/files")), -1) << "a second Trash window";
 
 	// A volume mounted while the window is open brings its trash along,
 	// and takes it away again when unmounted.

@@ -43,29 +43,30 @@ entry_ref desktop_folder()
 	return ref;
 }
 
-// Whether the folder is the files/ folder of the home trash or of its
-// volume's trash: it opens as the Trash window.
-bool is_trash_folder(const node_ref& folder)
+// Whether the folder is the home trash's files/ folder: the Trash window.
+bool is_home_trash_files(const node_ref& folder)
 {
-	char path[B_PATH_NAME_LENGTH];
-	node_ref trash;
-	if (find_directory(B_TRASH_DIRECTORY, folder.device, false, path, sizeof(path)) == B_OK
-		&& BDirectory(path).GetNodeRef(&trash) == B_OK && trash == folder)
-		return true;
 	BPath home;
+	node_ref trash;
 	return find_directory(B_TRASH_DIRECTORY, &home) == B_OK
 		&& BDirectory(home.Path()).GetNodeRef(&trash) == B_OK && trash == folder;
 }
 
-// Whether the folder is the home trash itself, which holds files/ and
-// info/: the user asking for it means the Trash window.
-bool is_home_trash(const node_ref& folder)
+// Whether the user asking for the folder means the Trash window: the home
+// trash itself (which holds files/ and info/), or a volume's trash's
+// files/ folder, whose items the Trash window shows beside the home's.
+bool means_the_trash(const node_ref& folder)
 {
 	BPath files;
 	BPath trash;
 	node_ref node;
-	return find_directory(B_TRASH_DIRECTORY, &files) == B_OK && files.GetParent(&trash) == B_OK
-		&& BDirectory(trash.Path()).GetNodeRef(&node) == B_OK && node == folder;
+	if (find_directory(B_TRASH_DIRECTORY, &files) == B_OK && files.GetParent(&trash) == B_OK
+		&& BDirectory(trash.Path()).GetNodeRef(&node) == B_OK && node == folder)
+		return true;
+	char path[B_PATH_NAME_LENGTH];
+	return find_directory(B_TRASH_DIRECTORY, folder.device, false, path, sizeof(path)) == B_OK
+		&& BDirectory(path).GetNodeRef(&node) == B_OK && node == folder
+		&& !is_home_trash_files(folder);
 }
 
 // The Tracker's window that a "Window" specifier names: by index, reverse
@@ -183,12 +184,12 @@ status_t TrackerApplication::OpenFolder(const entry_ref& folder)
 		status = entry.GetNodeRef(&node);
 	if (status != B_OK)
 		return status;
-	if (is_home_trash(node))
+	if (means_the_trash(node))
 		return OpenTrash();
 	BMessenger shown = WindowList::Default().Showing(node);
 	if (shown.IsValid())
 		return shown.SendMessage(kBringToFront);
-	FolderWindow::Role role = is_trash_folder(node) ? FolderWindow::kTrashWindow
+	FolderWindow::Role role = is_home_trash_files(node) ? FolderWindow::kTrashWindow
 		: FolderWindow::kFolderWindow;
 	(new FolderWindow(resolved, node, role))->Show();
 	return B_OK;
