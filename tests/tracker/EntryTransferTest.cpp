@@ -239,4 +239,15 @@ TEST_F(EntryTransferTest, AVolumeThatFillsTakesBackThePartialCopy)
 	EXPECT_FALSE(Exists(volume + "/box"));
 	EXPECT_EQ(FileText(fWork + "/doc"), "the doc");
 	EXPECT_EQ(FileText(fWork + "/box/big"), big);
+
+	// A rename within the volume is done before the copies and stays done
+	// when one fails: the alert names it.
+	ASSERT_EQ(mkdir((volume + "/dest").c_str(), 0755), 0);
+	std::ofstream(volume + "/inside") << "inside";
+	Transfer(Items({volume + "/inside", fWork + "/box"}), volume + "/dest", TransferMode::kMove);
+	EXPECT_EQ(NextAlertText(), "Copying \"box\" to \"dest\" failed: No space left on device. "
+		"The partial copy was removed; only \"inside\" moved.");
+	EXPECT_EQ(FileText(volume + "/dest/inside"), "inside");
+	EXPECT_FALSE(Exists(volume + "/dest/box"));
+	EXPECT_EQ(FileText(fWork + "/box/big"), big);
 }

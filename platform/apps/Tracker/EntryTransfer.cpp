@@ -126,6 +126,7 @@ private:
 	void _PlaceOn(BNode& node, const Planned& entry) const;
 	void _Progress(const std::string& name);
 	std::string _Refusal(const Planned& entry, const char* why) const;
+	std::string _CopyFailure(const Planned& failed, const std::string& reason) const;
 
 	std::vector<TransferItem> fItems;
 	entry_ref fTargetRef;
@@ -181,9 +182,7 @@ void Transfer::_Work()
 		std::string reason;
 		if (!_Copy(entry, &reason)) {
 			_TakeBackCopies();
-			tell("Copying " + quoted(leaf_of(entry.source)) + " to " + quoted(leaf_of(fTargetPath))
-				+ " failed: " + reason + ". The partial copy was removed; nothing was "
-				+ (fMode == TransferMode::kMove ? "moved." : "copied."));
+			tell(_CopyFailure(entry, reason));
 			return;
 		}
 	}
@@ -201,6 +200,23 @@ void Transfer::_Work()
 				+ " but could not be removed from where it was: " + strerror(error) + ".");
 		}
 	}
+}
+
+// Renames within the volume are done before any copy starts and stay done
+// when a copy fails, so the alert names them rather than claiming that
+// nothing moved.
+std::string Transfer::_CopyFailure(const Planned& failed, const std::string& reason) const
+{
+	std::string renamed;
+	for (const Planned& entry : fPlan) {
+		if (entry.rename)
+			renamed += (renamed.empty() ? "" : ", ") + quoted(leaf_of(entry.source));
+	}
+	std::string text = "Copying " + quoted(leaf_of(failed.source)) + " to "
+		+ quoted(leaf_of(fTargetPath)) + " failed: " + reason + ". The partial copy was removed; ";
+	if (renamed.empty())
+		return text + "nothing was " + (fMode == TransferMode::kMove ? "moved." : "copied.");
+	return text + "only " + renamed + " moved.";
 }
 
 std::string Transfer::_Refusal(const Planned& entry, const char* why) const
