@@ -292,9 +292,9 @@ inline std::unique_ptr<DisplayConnection> OpenDisplayConnection(status_t* status
 	return std::make_unique<DisplayConnection>(driver, connection);
 }
 
-// Loads the display driver, opens connections and readies the fonts on
+// Loads the display driver, opens a connection and readies the fonts on
 // threads of their own while the application gets going, so that its first
-// windows find them waiting: the connection for OpenDisplayConnection(), the
+// window finds them waiting: the connection for OpenDisplayConnection(), the
 // fonts' faces and their printable ASCII glyphs in the caches drawing uses,
 // the display-wide services' connection (QueryScreen, RingBell). Each
 // connection taken has the next window's opened meanwhile. Does nothing

@@ -1,6 +1,6 @@
 // The driver module, loaded on first use; and the display readied for an
 // application's windows on threads of their own: one loads the driver and
-// opens the connections the first windows will take (and, each time one is
+// opens the connection the first window will take (and, each time one is
 // taken, the next window's), the other renders the system fonts' glyphs.
 // They are joined before the process's static objects go at exit, and
 // before what the display libraries set up for exit while the threads used
@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <type_traits>
 
@@ -61,12 +60,8 @@ struct Preparation {
 	// Exit has begun: no thread starts any more.
 	bool ending = false;
 	bool opening = false;
-	// The next windows' connections, opened before they are asked for, and
-	// how many to keep: two at first (a window that is never shown asks
-	// for one only when it needs the pointer, say, and the next comes
-	// right after), one once a window has taken its own.
-	std::deque<be_display_connection*> ready;
-	size_t wanted = 2;
+	// The next window's connection, opened before it is asked for.
+	be_display_connection* connection = nullptr;
 	std::vector<FontDescription> fonts;
 	pid_t team = -1;
 	pthread_t opener;
@@ -105,41 +100,32 @@ void JoinAtExit()
 }
 
 // Exit runs its handlers in the reverse order of their registration, and
-// the display libraries register theirs from the threads (libXau, which
-// frees the authority file's name that opening a connection writes, on its
-// first call): the opener registers the join again once the driver has
-// done that set-up, before it opens anything, and the warmer once its work
-// is done, so that the join comes before those. The first registration,
-// made before the threads started, joins them when exit comes before.
+// the display libraries register theirs while a thread uses them (libXau
+// frees the authority file's name that opening the connection wrote): the
+// first threads register the join again once their work is done, so that
+// it comes before those. The first registration, made before the threads
+// started, still joins them when exit comes while they work.
 void JoinBeforeWhatTheWorkRegistered()
 {
 	atexit(JoinAtExit);
 }
 
-// Opens connections until as many as wanted wait, or one fails.
 void* OpenPrepared(void* first)
 {
 	Preparation& state = State();
+	be_display_connection* connection = nullptr;
+	status_t status;
 	const be_display_driver_table* driver = LoadDriver();
-	if (first != nullptr) {
-		if (driver != nullptr)
-			driver->prepare_process();
-		JoinBeforeWhatTheWorkRegistered();
+	if (driver != nullptr)
+		connection = driver->open_connection(&status);
+	{
+		std::lock_guard<std::mutex> guard(state.lock);
+		state.connection = connection;
+		state.opening = false;
 	}
-	std::unique_lock<std::mutex> guard(state.lock);
-	while (driver != nullptr && state.ready.size() < state.wanted && !state.ending) {
-		guard.unlock();
-		status_t status;
-		be_display_connection* connection = driver->open_connection(&status);
-		guard.lock();
-		if (connection == nullptr)
-			break;
-		state.ready.push_back(connection);
-		state.done.notify_all();
-	}
-	state.opening = false;
-	guard.unlock();
 	state.done.notify_all();
+	if (first != nullptr)
+		JoinBeforeWhatTheWorkRegistered();
 	return nullptr;
 }
 
@@ -162,7 +148,7 @@ void* WarmFonts(void*)
 	return nullptr;
 }
 
-// With the state locked and no opener running.
+// With the state locked and no connection being opened.
 void StartOpening(Preparation& state, bool first)
 {
 	// The last opener has done its work; it only has to end.
@@ -184,18 +170,13 @@ be_display_connection* take_prepared_display_connection()
 {
 	Preparation& state = State();
 	std::unique_lock<std::mutex> guard(state.lock);
-	state.done.wait(guard, [&state] { return !state.ready.empty() || !state.opening; });
-	if (state.ready.empty())
-		return nullptr;
-	be_display_connection* connection = state.ready.front();
-	state.ready.pop_front();
+	state.done.wait(guard, [&state] { return !state.opening; });
+	be_display_connection* connection = state.connection;
+	state.connection = nullptr;
 	// The next window's, opened while this one is made: a connection costs
 	// the better part of a millisecond.
-	state.wanted = 1;
-	if (!state.opening && state.ready.size() < state.wanted && !state.ending
-		&& state.team == getpid()) {
+	if (connection != nullptr && !state.ending && state.team == getpid())
 		StartOpening(state, false);
-	}
 	return connection;
 }
 

@@ -138,6 +138,7 @@ void BWindow::_Init(BRect frame, const char* title, window_type type, window_loo
 		AddShortcut('w', B_COMMAND_KEY, new BMessage(B_QUIT_REQUESTED), this);
 
 	be::app::application_add_window(this);
+	state.connection = OpenDisplayConnection(&state.displayStatus);
 }
 
 BWindow::~BWindow()
@@ -159,26 +160,12 @@ BWindow::~BWindow()
 	delete fWindowState;
 }
 
-namespace be::interface {
-
-DisplayConnection* window_connection(BWindow* window)
-{
-	WindowState& state = WindowAccess::State(window);
-	if (!state.connectionOpened) {
-		state.connectionOpened = true;
-		state.connection = OpenDisplayConnection(&state.displayStatus);
-	}
-	return state.connection.get();
-}
-
-} // namespace be::interface
-
 // The display window is made with the first Show(), when its kind and
 // owner are settled.
 static void make_display_window(BWindow* window)
 {
 	WindowState& state = WindowAccess::State(window);
-	if (state.display || window_connection(window) == nullptr)
+	if (state.display || !state.connection)
 		return;
 	WindowSpec spec;
 	spec.frame = state.frame;
@@ -243,7 +230,6 @@ void BWindow::Hide()
 
 status_t BWindow::InitCheck() const
 {
-	window_connection(const_cast<BWindow*>(this));
 	return fWindowState->displayStatus;
 }
 

@@ -90,10 +90,10 @@ void window_release_input(BWindow* window)
 
 status_t window_query_pointer(BWindow* window, BPoint* screenWhere, uint32* buttons)
 {
-	DisplayConnection* connection = window_connection(window);
-	if (connection == nullptr)
+	WindowState& state = WindowAccess::State(window);
+	if (!state.connection)
 		return B_NO_INIT;
-	status_t status = connection->QueryPointer(screenWhere, buttons);
+	status_t status = state.connection->QueryPointer(screenWhere, buttons);
 	window_touched_display(window);
 	return status;
 }

@@ -65,9 +65,7 @@ public:
 	BRect frame;
 	float minWidth = 0, maxWidth = 32768, minHeight = 0, maxHeight = 32768;
 
-	// Opened when first needed (window_connection()).
 	std::unique_ptr<DisplayConnection> connection;
-	bool connectionOpened = false;
 	std::unique_ptr<DisplayWindow> display;
 	status_t displayStatus = B_OK;     // why there is no display window
 	WindowEventSource source;
@@ -112,10 +110,6 @@ struct WindowAccess {
 };
 
 // Window internals shared by the window's and the views' sources.
-// The window's connection, opened on the first call (the owner's thread
-// before the window runs, else with the window locked): a window that is
-// never shown need not wait for one. Null without a display.
-DisplayConnection* window_connection(BWindow* window);
 Painter* window_painter_for(BWindow* window, BView* view);
 void window_painted(BWindow* window, BRect windowRect);
 void window_invalidate(BWindow* window, BRect windowRect);
