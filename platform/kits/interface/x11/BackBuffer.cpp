@@ -44,8 +44,15 @@ XImage BufferImage(cairo_surface_t* surface, int depth)
 
 } // namespace
 
+std::mutex& ExtensionLock()
+{
+	static std::mutex* lock = new std::mutex;
+	return *lock;
+}
+
 bool ServerMapsSharedMemory(Display* display)
 {
+	std::lock_guard<std::mutex> extension(ExtensionLock());
 	if (!VisualMatchesCairo(display) || !XShmQueryExtension(display))
 		return false;
 	XShmSegmentInfo segment = {};
@@ -97,6 +104,7 @@ BackBuffer::~BackBuffer()
 		return;
 	// The server keeps its own mapping until it has carried out the puts
 	// sent before the detach; the segment goes with the last mapping.
+	std::lock_guard<std::mutex> extension(ExtensionLock());
 	XShmDetach(fDisplay, &fSegment);
 	XFlush(fDisplay);
 	_Release();
@@ -106,6 +114,7 @@ BackBuffer::~BackBuffer()
 // nothing left over).
 bool BackBuffer::_Share(int width, int height)
 {
+	std::lock_guard<std::mutex> extension(ExtensionLock());
 	const int screen = DefaultScreen(fDisplay);
 	const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
 	XImage* image = XShmCreateImage(fDisplay, DefaultVisual(fDisplay, screen),
@@ -156,6 +165,7 @@ void BackBuffer::Put(Drawable target, GC context, int x, int y, int width, int h
 {
 	cairo_surface_flush(fSurface);
 	if (fShared != nullptr) {
+		std::lock_guard<std::mutex> extension(ExtensionLock());
 		XShmPutImage(fDisplay, target, context, fShared, x, y, x, y, width, height, False);
 		return;
 	}

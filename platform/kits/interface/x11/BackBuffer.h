@@ -13,8 +13,15 @@
 #include <cairo.h>
 
 #include <memory>
+#include <mutex>
 
 namespace be::interface::x11 {
+
+// libXext keeps each display's state of an extension in a list whose
+// last-used entry it reads without a lock: a display closed on one thread
+// while another thread makes a shared-memory call frees that entry under
+// the caller. Those calls, and the closing of every connection, take this.
+std::mutex& ExtensionLock();
 
 // Whether the server maps the program's shared memory: asked once per
 // connection, with a round trip, so that no window need wait for it.

@@ -24,6 +24,7 @@ X11Connection::X11Connection(Display* display)
 
 X11Connection::~X11Connection()
 {
+	std::lock_guard<std::mutex> extension(ExtensionLock());
 	XCloseDisplay(fDisplay);
 }
 
