@@ -554,11 +554,14 @@ TEST_F(TrashWindowTest, TheVolumesTrashesShowBesideTheHomeOne)
 	EXPECT_TRUE(Eventually([&] { return WindowShowing(RefFor(fTrash + "/files")) == fWindow; }));
 	EXPECT_EQ(WindowShowing(RefFor(volumeTrash + "/files")), -1) << "a second Trash window";
 
-	// A volume mounted while the window is open brings its trash along,
-	// and takes it away again when unmounted.
+	// A volume mounted while the window is open, whose trash is made
+	// then, brings it along, and takes it away again when unmounted.
 	ASSERT_TRUE(later.Mount()) << strerror(errno);
-	later.TrashOne("L1", "plum");
-	EXPECT_TRUE(WaitForPoseCount(fWindow, 1)) << "the trash of a volume mounted later";
+	std::string plum = later.point + "/plum";
+	WriteText(plum, "plum");
+	Trasher("trash-put", plum);
+	EXPECT_TRUE(WaitForPoseCount(fWindow, 1)) << "the trash made on a volume mounted later: "
+		<< PoseCount(fWindow) << " icons";
 	ASSERT_EQ(umount2(later.point.c_str(), MNT_DETACH), 0) << strerror(errno);
 	EXPECT_TRUE(WaitForPoseCount(fWindow, 0)) << "the unmounted volume's trash stayed";
 }

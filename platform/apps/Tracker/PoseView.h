@@ -194,6 +194,7 @@ private:
 	void _DroppedOnTrash(BMessage* message);
 	// The volumes' trashes beside the home one (PoseViewOtherTrashes.cpp).
 	void _FollowOtherTrashes();
+	void _WatchTrashPlaces();
 	bool _OtherTrashChanged(BMessage* message);
 	void _AddOtherTrashItem(const node_ref& files, const char* name);
 	void _RemoveOtherTrashItem(const node_ref& files, const char* name);
@@ -269,6 +270,9 @@ private:
 	};
 	std::vector<OtherTrash> fOtherTrashes;
 	std::unordered_map<Pose*, node_ref> fOtherTrashPoses;
+	// Where a trash may yet be made: the volumes' top folders, their
+	// shared .Trash folders, and trashes without files/ or info/ so far.
+	std::vector<node_ref> fTrashPlaces;
 	float fAscent = 10;
 };
 

@@ -162,6 +162,7 @@ void PoseView::_EntryRenamed(const node_ref& node, const char* from, const char*
 
 void PoseView::_RemovePose(Pose* pose)
 {
+	fOtherTrashPoses.erase(pose);
 	_InvalidatePose(*pose);
 	fLayout.Release(pose->Location());
 	node_ref node = pose->Node();

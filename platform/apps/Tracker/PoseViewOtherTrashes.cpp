@@ -8,8 +8,11 @@
 #include <Directory.h>
 #include <NodeMonitor.h>
 #include <Trash.h>
+#include <Volume.h>
+#include <VolumeRoster.h>
 
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -24,12 +27,25 @@ bool is_entry_opcode(int32 opcode)
 	return opcode == B_ENTRY_CREATED || opcode == B_ENTRY_REMOVED || opcode == B_ENTRY_MOVED;
 }
 
+// Whether the entry that came or went is a trash or a trash's folder.
+bool names_a_trash(const BMessage& message)
+{
+	std::string uid = std::to_string(getuid());
+	for (const char* field : {"name", "from name"}) {
+		const char* name = nullptr;
+		if (message.FindString(field, &name) == B_OK
+			&& (strcmp(name, "files") == 0 || strcmp(name, "info") == 0 || strcmp(name, ".Trash") == 0
+				|| name == uid || name == ".Trash-" + uid))
+			return true;
+	}
+	return false;
+}
+
 } // namespace
 
 // Once the home trash has been read, and again whenever a volume is
-// mounted or unmounted (or something was dropped, which may have made a
-// volume's trash): trashes that came are read, those gone take their
-// icons with them.
+// mounted or unmounted or a trash is made: trashes that came are read,
+// those gone take their icons with them.
 void PoseView::_FollowOtherTrashes()
 {
 	watch_node(nullptr, B_WATCH_MOUNT, this);
@@ -76,7 +92,42 @@ void PoseView::_FollowOtherTrashes()
 				_AddOtherTrashItem(trash.files, name);
 		}
 	}
+	_WatchTrashPlaces();
 	_UpdateScrollBars();
+}
+
+void PoseView::_WatchTrashPlaces()
+{
+	std::vector<node_ref> places;
+	auto add = [&](const BDirectory& folder) {
+		node_ref node;
+		if (folder.InitCheck() == B_OK && folder.GetNodeRef(&node) == B_OK
+			&& std::find(places.begin(), places.end(), node) == places.end())
+			places.push_back(node);
+	};
+	std::string uid = std::to_string(getuid());
+	BVolumeRoster roster;
+	BVolume volume;
+	while (roster.GetNextVolume(&volume) == B_OK) {
+		BDirectory top;
+		if (volume.GetRootDirectory(&top) != B_OK)
+			continue;
+		add(top);
+		BDirectory shared(&top, ".Trash");
+		add(shared);
+		if (shared.InitCheck() == B_OK)
+			add(BDirectory(&shared, uid.c_str()));
+		add(BDirectory(&top, (".Trash-" + uid).c_str()));
+	}
+	for (const node_ref& place : places) {
+		if (std::find(fTrashPlaces.begin(), fTrashPlaces.end(), place) == fTrashPlaces.end())
+			watch_node(&place, B_WATCH_DIRECTORY, this);
+	}
+	for (const node_ref& place : fTrashPlaces) {
+		if (std::find(places.begin(), places.end(), place) == places.end())
+			watch_node(&place, B_STOP_WATCHING, this);
+	}
+	fTrashPlaces = std::move(places);
 }
 
 // True when the message was about the other trashes (or the volumes),
@@ -89,7 +140,7 @@ bool PoseView::_OtherTrashChanged(BMessage* message)
 		_FollowOtherTrashes();
 		return true;
 	}
-	if (fOtherTrashes.empty() || !is_entry_opcode(opcode))
+	if (!is_entry_opcode(opcode))
 		return false;
 	int32 device = 0;
 	int64 directory = -1, from = -1, to = -1;
@@ -104,6 +155,13 @@ bool PoseView::_OtherTrashChanged(BMessage* message)
 	if (opcode != B_ENTRY_MOVED)
 		from = to = directory;
 	node_ref fromFolder(device, from), toFolder(device, to);
+	bool inPlace = std::find(fTrashPlaces.begin(), fTrashPlaces.end(), fromFolder)
+			!= fTrashPlaces.end()
+		|| std::find(fTrashPlaces.begin(), fTrashPlaces.end(), toFolder) != fTrashPlaces.end();
+	if (inPlace && names_a_trash(*message)) {
+		_FollowOtherTrashes();
+		return true;
+	}
 	const char* leftName = opcode == B_ENTRY_MOVED ? fromName : name;
 	bool handled = false;
 	for (const OtherTrash& trash : std::vector<OtherTrash>(fOtherTrashes)) {
@@ -122,7 +180,10 @@ bool PoseView::_OtherTrashChanged(BMessage* message)
 	}
 	if (handled)
 		_UpdateScrollBars();
-	return handled;
+	// The rest of what happens in the places is no entry of this window's
+	// (an entry moved from a volume's top into its trash is on its way
+	// in, not gone), unless it came into the home trash or left it.
+	return handled || (inPlace && fromFolder != fFolderNode && toFolder != fFolderNode);
 }
 
 void PoseView::_AddOtherTrashItem(const node_ref& files, const char* name)
@@ -145,9 +206,7 @@ void PoseView::_RemoveOtherTrashItem(const node_ref& files, const char* name)
 {
 	for (auto other = fOtherTrashPoses.begin(); other != fOtherTrashPoses.end(); ++other) {
 		if (other->second == files && strcmp(other->first->Name(), name) == 0) {
-			Pose* pose = other->first;
-			fOtherTrashPoses.erase(other);
-			_RemovePose(pose);
+			_RemovePose(other->first);
 			return;
 		}
 	}

@@ -151,8 +151,6 @@ bool PoseView::_HandleTrashCommand(BMessage* message)
 void PoseView::_DroppedOnTrash(BMessage* message)
 {
 	status_t status = _Trash(*message);
-	// An item of a volume without a trash until now made one.
-	_FollowOtherTrashes();
 	if (status != B_OK) {
 		char text[160];
 		snprintf(text, sizeof(text), "Moving to the Trash failed: %s.", strerror(status));
