@@ -162,7 +162,8 @@ void PoseView::_EntryRenamed(const node_ref& node, const char* from, const char*
 
 void PoseView::_RemovePose(Pose* pose)
 {
-	fOtherTrashPoses.erase(pose);
+	if (!fOtherTrashPoses.empty())
+		fOtherTrashPoses.erase(pose);
 	_InvalidatePose(*pose);
 	fLayout.Release(pose->Location());
 	node_ref node = pose->Node();
