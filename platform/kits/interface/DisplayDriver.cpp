@@ -100,11 +100,13 @@ void JoinAtExit()
 }
 
 // Exit runs its handlers in the reverse order of their registration, and
-// the display libraries register theirs while a thread uses them (libXau
-// frees the authority file's name that opening the connection wrote): the
-// first threads register the join again once their work is done, so that
-// it comes before those. The first registration, made before the threads
-// started, still joins them when exit comes while they work.
+// the display libraries register theirs from the threads (libXau, which
+// frees the authority file's name that opening a connection writes, on its
+// first call): the first opener registers the join again once the driver
+// has done that set-up, before it opens anything, and the warmer once its
+// work is done, so that the join comes before those. The first
+// registration, made before the threads started, joins them when exit
+// comes before.
 void JoinBeforeWhatTheWorkRegistered()
 {
 	atexit(JoinAtExit);
@@ -116,6 +118,11 @@ void* OpenPrepared(void* first)
 	be_display_connection* connection = nullptr;
 	status_t status;
 	const be_display_driver_table* driver = LoadDriver();
+	if (first != nullptr) {
+		if (driver != nullptr)
+			driver->prepare_process();
+		JoinBeforeWhatTheWorkRegistered();
+	}
 	if (driver != nullptr)
 		connection = driver->open_connection(&status);
 	{
@@ -124,8 +131,6 @@ void* OpenPrepared(void* first)
 		state.opening = false;
 	}
 	state.done.notify_all();
-	if (first != nullptr)
-		JoinBeforeWhatTheWorkRegistered();
 	return nullptr;
 }
 

@@ -135,6 +135,10 @@ typedef struct be_display_drag {
 typedef bool (*be_display_drop_acceptor)(void* cookie, uint64 window, BPoint where);
 
 typedef struct be_display_driver_table {
+	// What every connection of the process needs set up once (the display
+	// libraries' own process-wide state among it), done before the first
+	// connection if not called before.
+	void (*prepare_process)(void);
 	// Connections. open_connection returns null and sets *status on
 	// failure; the first failure of the process prints "cannot open
 	// display <name>" on standard error.

@@ -3,7 +3,9 @@
 
 #include "interface/x11/Errors.h"
 
+#include <X11/Xauth.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 #include <stdio.h>
 
 #include <atomic>
@@ -13,13 +15,26 @@ namespace be::interface {
 
 namespace x11 {
 
-Display* OpenXDisplay()
+void PrepareProcess()
 {
 	static std::once_flag once;
 	std::call_once(once, [] {
 		XInitThreads();
 		InstallErrorHandler();
+		// libXau registers the exit handler that frees its authority file
+		// name on its first call: made here, that is done before the kit
+		// registers what must run before it at exit (see DisplayDriver.cpp).
+		// Under Xlib's global lock, which opening a display holds around
+		// its own calls: the name lives in one static buffer.
+		_XLockMutex(_Xglobal_lock);
+		XauFileName();
+		_XUnlockMutex(_Xglobal_lock);
 	});
+}
+
+Display* OpenXDisplay()
+{
+	PrepareProcess();
 	return XOpenDisplay(nullptr);
 }
 

@@ -47,6 +47,7 @@ be_display_window* CreateWindow(be_display_connection* connection,
 }
 
 const be_display_driver_table kTable = {
+	x11::PrepareProcess,
 	OpenConnection,
 	[](be_display_connection* c) { delete &C(c); },
 	[](be_display_connection* c) { return C(c).FileDescriptor(); },

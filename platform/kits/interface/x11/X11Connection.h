@@ -17,8 +17,10 @@ namespace be::interface::x11 {
 class X11Connection;
 class X11Window;
 
+// The process-wide setup (threads, error handler, libXau's own), once.
+void PrepareProcess();
 // Xlib's connection to the display DISPLAY names, or null; the process-wide
-// setup (threads, error handler) is done before the first.
+// setup is done before the first.
 Display* OpenXDisplay();
 
 // The table's display-wide functions (Display.cpp).
