@@ -262,5 +262,16 @@ TEST_F(WindowTest, AWindowTheServerCannotMakeIsToldOnceAndKnowsIt)
 		"Out of memory Out of memory No error -1\nstatus 0\n");
 }
 
+// The server ends a window's connection while the application runs: the
+// team ends at once from the thread that met the loss, saying so, with a
+// failure's status (and, under ThreadSanitizer, without the static
+// destructors racing with the threads that still run).
+TEST_F(WindowTest, ALostConnectionEndsTheTeamAtOnce)
+{
+	std::string output = testlib::CommandOutput(CONNECTION_LOST " 2>&1; echo \"status $?\"");
+	EXPECT_EQ(output, "lost the connection to the X server " + testlib::XvfbDisplay()
+		+ "\nstatus 1\n");
+}
+
 } // namespace
 } // namespace window_test

@@ -1,6 +1,7 @@
 #include "interface/x11/Errors.h"
 
 #include <stdio.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <set>
@@ -56,11 +57,25 @@ int HandleError(Display* display, XErrorEvent* error)
 	return 0;
 }
 
+// A connection is gone (the server ended, or killed this client): Xlib
+// cannot go on with it and would call exit() from whichever thread met the
+// loss, a window's thread as often as not, running the static destructors
+// under threads that still use what they destroy. The team ends at once
+// instead, after writing out what it has printed, as exit would have.
+int HandleLostConnection(Display* display)
+{
+	ReportOnce("X connection", std::string("lost the connection to the X server ")
+		+ DisplayString(display));
+	fflush(nullptr);
+	_exit(1);
+}
+
 } // namespace
 
 void InstallErrorHandler()
 {
 	XSetErrorHandler(HandleError);
+	XSetIOErrorHandler(HandleLostConnection);
 }
 
 void WindowMade(Window window)

@@ -2,7 +2,8 @@
 // ends the program. Ours lets the harmless ones pass (a request that met a
 // window already gone: ours being destroyed, or a drag peer's), tells every
 // other kind once on standard error, and lets code that must know whether
-// its requests worked (making a window) collect their errors instead.
+// its requests worked (making a window) collect their errors instead. A
+// lost connection ends the team at once (see Errors.cpp).
 #ifndef BE_INTERFACE_X11_ERRORS_H
 #define BE_INTERFACE_X11_ERRORS_H
 
@@ -12,7 +13,7 @@
 
 namespace be::interface::x11 {
 
-// Once, before the first connection.
+// Once, before the first connection: both handlers.
 void InstallErrorHandler();
 
 // The windows of ours that live: an error about any other window is one
