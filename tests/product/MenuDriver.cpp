@@ -6,6 +6,7 @@
 #include <Application.h>
 #include <Menu.h>
 #include <MenuItem.h>
+#include <OS.h>
 #include <Window.h>
 
 #include <string.h>
@@ -35,13 +36,12 @@ BWindow* ShownMenuWindow(thread_id* thread)
 	return nullptr;
 }
 
-bool StillShown(BWindow* window, thread_id thread)
+// Until its thread has ended, which is after the window was deleted: the
+// window itself is not looked at, as it quits (and goes) on that thread.
+bool StillShown(thread_id thread)
 {
-	for (int32 i = 0; i < be_app->CountWindows(); i++) {
-		if (be_app->WindowAt(i) == window && window->Thread() == thread)
-			return true;
-	}
-	return false;
+	thread_info info;
+	return get_thread_info(thread, &info) == B_OK;
 }
 
 // The items and their screen frames; false when the menu has no items laid
@@ -67,11 +67,11 @@ bool Read(BWindow* window, SeenMenu* seen, std::vector<BRect>* frames)
 	return laid_out;
 }
 
-void Answer(BWindow* window, thread_id thread, const std::vector<BRect>& frames, int index)
+void Answer(thread_id thread, const std::vector<BRect>& frames, int index)
 {
 	// Input that came before the window was mapped is lost: again until
 	// the menu has gone.
-	for (int attempt = 0; attempt < 40 && StillShown(window, thread); attempt++) {
+	for (int attempt = 0; attempt < 40 && StillShown(thread); attempt++) {
 		if (index == kEscape) {
 			const BRect frame = frames.front();
 			testlib::Xdotool("mousemove " + std::to_string(int(frame.left) + 4) + " "
@@ -81,7 +81,7 @@ void Answer(BWindow* window, thread_id thread, const std::vector<BRect>& frames,
 			testlib::Xdotool("mousemove " + std::to_string(int((frame.left + frame.right) / 2))
 				+ " " + std::to_string(int((frame.top + frame.bottom) / 2)) + " click 1");
 		}
-		for (int wait = 0; wait < 10 && StillShown(window, thread); wait++)
+		for (int wait = 0; wait < 10 && StillShown(thread); wait++)
 			std::this_thread::sleep_for(20ms);
 	}
 }
@@ -103,7 +103,7 @@ std::vector<SeenMenu> AnswerMenus(const std::function<void()>& work, const MenuC
 				continue;
 			}
 			seen.push_back(menu);
-			Answer(window, thread, frames, choose(menu));
+			Answer(thread, frames, choose(menu));
 		}
 	});
 	work();

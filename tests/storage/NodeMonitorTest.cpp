@@ -549,6 +549,10 @@ TEST_F(NodeMonitorTest, EntriesMadeWhileTheKernelsQueueOverflowsAreStillReported
 // namespace of a child of the test (uid 0 there, mapped to the test's).
 TEST_F(NodeMonitorTest, TheSystemsLimitOnWatchesIsAClearError)
 {
+#if defined(__SANITIZE_THREAD__)
+	// The child would end before answering, which reads as no namespace.
+	GTEST_SKIP() << "ThreadSanitizer ends a child of a threaded team that starts a thread";
+#endif
 	std::string first = Folder("first"), second = Folder("second");
 	int result[2];
 	ASSERT_EQ(0, pipe(result));
