@@ -93,11 +93,12 @@ TEST_F(DropTest, DropsAwayFromTheViewsReachOnlyTheWindow)
 }
 
 // Takes a drop of files and says a little later, from another thread,
-// what it did with them, as a view whose work goes on does.
+// what it did with them, as a view whose work goes on does; or at once,
+// deleting the drop it took before the window is done with dispatching it.
 class AnsweringView : public BView {
 public:
-	AnsweringView(BRect frame, uint32 answer)
-		: BView(frame, "answering", B_FOLLOW_NONE, 0), fAnswer(answer) {}
+	AnsweringView(BRect frame, uint32 answer, bool atOnce)
+		: BView(frame, "answering", B_FOLLOW_NONE, 0), fAnswer(answer), fAtOnce(atOnce) {}
 
 	void MessageReceived(BMessage* message) override
 	{
@@ -107,6 +108,11 @@ public:
 		}
 		BMessage* drop = Window()->DetachCurrentMessage();
 		uint32 answer = fAnswer;
+		if (fAtOnce) {
+			drop->SendReply(answer);
+			delete drop;
+			return;
+		}
 		std::thread([drop, answer] {
 			snooze(100000);
 			drop->SendReply(answer);
@@ -116,6 +122,7 @@ public:
 
 private:
 	uint32 fAnswer;
+	bool fAtOnce;
 };
 
 // The other program hears what became of its files: what the view
@@ -127,13 +134,15 @@ TEST_F(DropTest, TheDroppingProgramHearsWhatWasDone)
 		const char* flag;
 		int status;
 		const char* performed;
+		bool atOnce;
 	} cases[] = {
-		{B_MOVE_TARGET, "--move", 0, "XdndActionMove"},
-		{B_COPY_TARGET, "", 0, "XdndActionCopy"},
-		{B_CANCEL, "--move", 3, "None"},
+		{B_MOVE_TARGET, "--move", 0, "XdndActionMove", false},
+		{B_COPY_TARGET, "", 0, "XdndActionCopy", false},
+		{B_CANCEL, "--move", 3, "None", false},
+		{B_COPY_TARGET, "", 0, "XdndActionCopy", true},
 	};
 	for (const auto& c : cases) {
-		BView* view = new AnsweringView(BRect(120, 10, 179, 69), c.answer);
+		BView* view = new AnsweringView(BRect(120, 10, 179, 69), c.answer, c.atOnce);
 		Locked(fWindow, [&] { fWindow->AddChild(view); });
 		testlib::CommandResult result = testlib::RunCommand(std::string(XDND_SOURCE) + " "
 			+ c.flag + " 440 230 '" + fPaths[0] + "'");

@@ -55,7 +55,9 @@ void attach_drop_answer(BMessage* message, BWindow* window, uint64 drop, int32 a
 
 void settle_drop_answer(BWindow* window, BMessage* message)
 {
-	if (!message->WasDropped() || window->CurrentMessage() != message)
+	// A message detached while it was dispatched is its taker's, who may
+	// have deleted it already: only its address is compared.
+	if (window->CurrentMessage() != message || !message->WasDropped())
 		return;
 	auto answer = std::dynamic_pointer_cast<DropAnswer>(be::app::message_reply_target(*message));
 	if (answer)
