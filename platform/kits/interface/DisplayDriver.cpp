@@ -2,9 +2,9 @@
 // application's windows on threads of their own: one loads the driver and
 // opens the connection the first window will take (and, each time one is
 // taken, the next window's), the other renders the system fonts' glyphs.
-// They are joined before the process's static objects go at exit, and
-// before what the display libraries set up for exit while the threads used
-// them.
+// Those still at work are joined before the process's static objects go at
+// exit, and before what the display libraries set up for exit while the
+// threads used them; those done have detached themselves.
 #include "interface/DisplayBackend.h"
 
 #include <FindDirectory.h>
@@ -70,7 +70,7 @@ struct Preparation {
 	bool warmerJoinable = false;
 };
 
-// Never destroyed: the threads use it until they are joined at exit.
+// Never destroyed: the threads use it until they end.
 Preparation& State()
 {
 	static Preparation* state = new Preparation;
@@ -112,6 +112,17 @@ void JoinBeforeWhatTheWorkRegistered()
 	atexit(JoinAtExit);
 }
 
+// With the state locked, once a thread's work is done: unless exit is
+// joining it already, it detaches itself, touching nothing that exit
+// destroys from here on. A team that ends without exit's handlers (on a
+// lost display connection) so leaves no finished thread unjoined.
+void DetachWhenDone(bool* joinable)
+{
+	if (*joinable)
+		pthread_detach(pthread_self());
+	*joinable = false;
+}
+
 void* OpenPrepared(void* first)
 {
 	Preparation& state = State();
@@ -129,6 +140,7 @@ void* OpenPrepared(void* first)
 		std::lock_guard<std::mutex> guard(state.lock);
 		state.connection = connection;
 		state.opening = false;
+		DetachWhenDone(&state.openerJoinable);
 	}
 	state.done.notify_all();
 	return nullptr;
@@ -150,15 +162,14 @@ void* WarmFonts(void*)
 		driver->query_screen(&frame, &depth);
 	}
 	JoinBeforeWhatTheWorkRegistered();
+	std::lock_guard<std::mutex> guard(state.lock);
+	DetachWhenDone(&state.warmerJoinable);
 	return nullptr;
 }
 
 // With the state locked and no connection being opened.
 void StartOpening(Preparation& state, bool first)
 {
-	// The last opener has done its work; it only has to end.
-	if (state.openerJoinable)
-		pthread_join(state.opener, nullptr);
 	state.opening = pthread_create(&state.opener, nullptr, OpenPrepared,
 		first ? &state : nullptr) == 0;
 	state.openerJoinable = state.opening;
