@@ -87,8 +87,10 @@ int SuspendSignal()
 	return kSignal;
 }
 
-// A thread that detached itself lingers a moment in the kernel after its
-// record says it ended.
+// An ended thread lingers a moment in the kernel (and in its list of the
+// team's threads) after its record says it ended, and even after a join:
+// that returns once the kernel has cleared the thread's id, just before
+// it forgets the thread.
 void WaitUntilGone(thread_id thread)
 {
 	std::string path = "/proc/self/task/" + std::to_string(thread);
@@ -177,8 +179,7 @@ extern "C" status_t wait_for_thread(thread_id id, status_t* exitValue)
 	lock.unlock();
 	if (join)
 		pthread_join(thread->handle, NULL);
-	else
-		WaitUntilGone(id);
+	WaitUntilGone(id);
 	be::kernel::remove_spawned_thread(id, thread.get());
 	if (exitValue != NULL)
 		*exitValue = result;
