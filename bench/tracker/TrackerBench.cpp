@@ -91,11 +91,9 @@ void Report(const char* what, double figure, const char* unit, double baseline, 
 		baselineText, baseline, unit, ratio, target, ratio <= target ? "" : "  MISSED");
 }
 
-// The Tracker command with the arguments; its exit status.
-int RunTracker(const std::vector<std::string>& arguments)
+// The program with the arguments, waited for; its exit status.
+int Run(std::vector<std::string> argv)
 {
-	std::vector<std::string> argv = {testlib::BuiltProgram("Tracker")};
-	argv.insert(argv.end(), arguments.begin(), arguments.end());
 	std::vector<char*> raw;
 	for (std::string& argument : argv)
 		raw.push_back(argument.data());
@@ -106,6 +104,27 @@ int RunTracker(const std::vector<std::string>& arguments)
 	int status;
 	waitpid(pid, &status, 0);
 	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The Tracker command with the arguments; its exit status.
+int RunTracker(const std::vector<std::string>& arguments)
+{
+	std::vector<std::string> argv = {testlib::BuiltProgram("Tracker")};
+	argv.insert(argv.end(), arguments.begin(), arguments.end());
+	return Run(argv);
+}
+
+// What starting any command and waiting for its end costs on this machine:
+// the part of an open no Tracker can save.
+double MedianSpawn()
+{
+	std::vector<double> spawns;
+	for (int i = 0; i < 20; i++) {
+		auto start = Clock::now();
+		Run({"/bin/true"});
+		spawns.push_back(Milliseconds(start));
+	}
+	return Median(spawns);
 }
 
 BMessage Ask(uint32 what, std::initializer_list<const char*> properties, int32 window)
@@ -399,8 +418,14 @@ void BenchHundredThousand(ScreenReader& screen, double firstFrame)
 	}
 	Report("  first icons on screen (median of 5 opens)", firstIcons, "ms", firstFrame, 2.0,
 		"bare first frame");
-	printf("  the command's hand-over alone (a folder already shown): %.2f ms\n",
-		Median(handOvers));
+	double spawn = MedianSpawn();
+	printf("  the command's hand-over alone (a folder already shown): %.2f ms; starting "
+		"/bin/true: %.2f ms\n", Median(handOvers), spawn);
+	// An open is at least a command started and a window's first frame.
+	double floor = spawn + firstFrame;
+	printf("  the stack's floor (a command started + the bare first frame): %.2f ms = %.2f x the "
+		"first frame%s; the first icons are %.2f x the floor\n", floor, floor / firstFrame,
+		floor / firstFrame > 2.0 ? ", above the target" : "", firstIcons / floor);
 	printf("  count reached 100,000 after %.0f ms\n", all);
 	double perPose = (fullKilobytes - emptyKilobytes) * 1024.0 / kEntries;
 	printf("  memory per pose: %.0f bytes above the empty window's (%ld KiB -> %ld KiB); target "
