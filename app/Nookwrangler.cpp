@@ -42,13 +42,19 @@ Nookwrangler::Nookwrangler()
 		snooze(500000);
 		AddTemplatesMessage();
 	}
-
-	window = new NookwranglerWindow(winloc, do_move, do_open, do_clobber, do_keep_position,
-		do_clean_up);
 }
 
 Nookwrangler::~Nookwrangler()
 {
+}
+
+NookwranglerWindow* Nookwrangler::SettingsWindow()
+{
+	if (window == NULL) {
+		window = new NookwranglerWindow(winloc, do_move, do_open, do_clobber,
+			do_keep_position, do_clean_up);
+	}
+	return window;
 }
 
 void Nookwrangler::MessageReceived(BMessage* msg)
@@ -90,7 +96,7 @@ void Nookwrangler::ReadyToRun()
 	if (refs_received && !show_settings)
 		PostMessage(B_QUIT_REQUESTED);
 	else
-		window->Show();
+		SettingsWindow()->Show();
 }
 
 void Nookwrangler::RefsReceived(BMessage* msg)

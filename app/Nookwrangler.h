@@ -82,6 +82,11 @@ public:
 	void MoveCopyTemplates(BMessage* msg);
 	void MoveCopyTemplate(entry_ref* ref, bool move);
 
+	// The settings window, made when it is first wanted: a launch with
+	// folders only needs it for the pointer, and building it measures fonts,
+	// which waits for the display, while the folders can be checked first.
+	NookwranglerWindow* SettingsWindow();
+
 	// The settings file.
 	status_t CreateSettingsFile();
 	void ReadSettings();

@@ -157,6 +157,7 @@ BMenuItem* Nookwrangler::GoAtPointer(BPopUpMenu* menu)
 	// The window's thread only waits for the lock this long: it is given
 	// back before the menu opens.
 	BPoint where;
+	NookwranglerWindow* window = SettingsWindow();
 	if (window->Lock()) {
 		where = window->GetMouse();
 		window->Unlock();
