@@ -276,7 +276,7 @@ TEST_F(Alerts, AnUnusableSettingsFolderGivesEachStepItsAlertAndStartsAnyway)
 	EXPECT_EQ(seen[2].text, "Put your template folders in this folder (" + folder
 		+ "/Quorvex/Nookwrangler/Templates), then try again.");
 	EXPECT_EQ(seen[2].buttons, std::vector<std::string>{"I will"});
-	ASSERT_NE(probe->window, nullptr);
+	ASSERT_NE(probe->SettingsWindow(), nullptr);
 	size_t templates_line = debug.find("CreateTemplatesFolder(): Not a directory\n");
 	size_t settings_line = debug.find("CreateSettingsFile(): Not a directory\n");
 	EXPECT_NE(templates_line, std::string::npos) << debug;

@@ -134,9 +134,10 @@ TEST_F(Settings, StoredValuesReplaceTheDefaultsKeyByKey)
 
 std::string WindowPosition(ProductProbe* probe)
 {
-	EXPECT_TRUE(probe->window->Lock());
-	BPoint position = probe->window->Frame().LeftTop();
-	probe->window->Unlock();
+	NookwranglerWindow* window = probe->SettingsWindow();
+	EXPECT_TRUE(window->Lock());
+	BPoint position = window->Frame().LeftTop();
+	window->Unlock();
 	return std::to_string(position.x) + "," + std::to_string(position.y);
 }
 
