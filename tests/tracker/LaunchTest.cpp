@@ -8,7 +8,9 @@
 #include <ScratchHome.h>
 #include <Xvfb.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <set>
@@ -51,6 +53,24 @@ TEST_F(TrackerTest, CommandStartsATrackerThatOutlivesIt)
 	// The command has ended; the Tracker it started runs on, registered.
 	EXPECT_TRUE(TrackerRuns());
 	EXPECT_TRUE(Eventually([&] { return WindowShowing(RefFor(folder)) == 2; }));
+}
+
+TEST_F(TrackerTest, TheStartedTrackerKeepsNoDescriptorOfItsCaller)
+{
+	// A pipe the caller left open across the command (no close-on-exec):
+	// a Tracker that kept its end would hold the caller's reader waiting
+	// for the end of the pipe as long as the Tracker runs.
+	int inherited[2];
+	ASSERT_EQ(pipe(inherited), 0);
+	CommandResult result = RunTracker({});
+	close(inherited[1]);
+	EXPECT_EQ(result.status, 0) << result.errors;
+	ASSERT_TRUE(TrackerRuns());
+	pollfd end = {inherited[0], POLLIN, 0};
+	char byte;
+	EXPECT_EQ(poll(&end, 1, 10000), 1) << "the pipe stayed open 10 s after the command returned";
+	EXPECT_EQ(read(inherited[0], &byte, 1), 0);
+	close(inherited[0]);
 }
 
 TEST_F(TrackerTest, RunningTrackerGetsTheArgumentsRelativeToTheCommandsFolder)

@@ -7,7 +7,6 @@
 // The name of the variable that carries a roster's launch channel.
 #include "app/LaunchHandover.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -37,18 +36,12 @@ void close_inherited_descriptors()
 	int keep = -1;
 	if (const char* handover = getenv(be::app::kLaunchHandoverVariable))
 		keep = atoi(handover);
-	DIR* fds = opendir("/proc/self/fd");
-	if (fds == nullptr)
-		return;
-	std::vector<int> inherited;
-	while (struct dirent* entry = readdir(fds)) {
-		int fd = atoi(entry->d_name);
-		if (fd > STDERR_FILENO && fd != keep && fd != dirfd(fds))
-			inherited.push_back(fd);
+	if (keep > STDERR_FILENO) {
+		close_range(STDERR_FILENO + 1, unsigned(keep) - 1, 0);
+		close_range(unsigned(keep) + 1, ~0U, 0);
+	} else {
+		close_range(STDERR_FILENO + 1, ~0U, 0);
 	}
-	closedir(fds);
-	for (int fd : inherited)
-		close(fd);
 }
 
 Arguments check_arguments(int argc, char** argv)

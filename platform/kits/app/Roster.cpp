@@ -239,9 +239,14 @@ bool BRoster::IsRunning(const entry_ref* executable) const
 
 team_id BRoster::TeamFor(const char* signature) const
 {
-	app_info info;
-	status_t status = GetAppInfo(signature, &info);
-	return status == B_OK ? info.team : status;
+	// Only the team: the executable's entry_ref that GetAppInfo() adds
+	// would cost every launch a path lookup.
+	if (signature == nullptr)
+		return B_BAD_VALUE;
+	be::ipc::RunningApp app;
+	if (be::ipc::FindRunningApp(signature, &app) != B_OK)
+		return B_ERROR;
+	return app.team;
 }
 
 team_id BRoster::TeamFor(const entry_ref* executable) const
