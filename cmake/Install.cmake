@@ -34,7 +34,11 @@ install(CODE "
 # module and libbe find each other in their common folder.
 foreach(program Nookwrangler Tracker copyattr hey UrlHandler)
   if(TARGET ${program})
-    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+    # The build tree has the same layout, so the built program carries the
+    # same path: made longer by CMake for its rewrite at install, it would
+    # hold empty entries, which the loader takes for the current folder.
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib"
+      BUILD_WITH_INSTALL_RPATH ON)
     # Nookwrangler is a shared object the kernel also runs: it keeps its
     # execute bits.
     install(TARGETS ${program} RUNTIME DESTINATION ${NW_TREE}/bin
@@ -43,7 +47,7 @@ foreach(program Nookwrangler Tracker copyattr hey UrlHandler)
                   WORLD_READ WORLD_EXECUTE)
   endif()
 endforeach()
-set_target_properties(be be_x11 PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(be be_x11 PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS be LIBRARY DESTINATION ${NW_TREE}/lib)
 install(TARGETS be_x11 LIBRARY DESTINATION ${NW_TREE}/lib)
 

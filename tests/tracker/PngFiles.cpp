@@ -92,7 +92,8 @@ bool WritePng(const std::string& path, const PngPicture& picture, PngForm form)
 	std::vector<png_bytep> pointers;
 	for (std::vector<png_byte>& row : rows)
 		pointers.push_back(row.data());
-	bool written = false;
+	// Set after the jump point: volatile, or a longjmp back may leave it stale.
+	volatile bool written = false;
 	if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
 		png_init_io(png, out);
 		png_set_IHDR(png, info, picture.width, picture.height, form == PngForm::kRgba16 ? 16 : 8,
