@@ -3,6 +3,7 @@
 #include <Directory.h>
 #include <Entry.h>
 #include <Node.h>
+#include <Path.h>
 #include <Volume.h>
 #include <VolumeRoster.h>
 #include <TypeConstants.h>
@@ -199,31 +200,38 @@ TEST_F(RamfsTest, AVolumeWithoutAttributes)
 
 // What was listed once is not taken for the mounts of later: a volume
 // mounted after a listing is found at once, and gone once it is unmounted.
+// Volumes are told by their root folder: a device number freed by the
+// unmount can go at once to a volume that a test beside this one mounts.
 TEST(VolumeTest, MountsMadeAfterAListingAreSeenAtOnce)
 {
 	std::string point = testlib::MakeScratchDir("late ramfs");
 	if (!RunningAsRoot())
 		GTEST_SKIP() << "not root: cannot mount a ramfs";
 	auto listed = [] {
-		std::set<dev_t> devices;
+		std::set<std::string> roots;
 		BVolumeRoster roster;
 		BVolume volume;
-		while (roster.GetNextVolume(&volume) == B_OK)
-			devices.insert(volume.Device());
-		return devices;
+		while (roster.GetNextVolume(&volume) == B_OK) {
+			BDirectory root;
+			BEntry entry;
+			BPath path;
+			if (volume.GetRootDirectory(&root) == B_OK && root.GetEntry(&entry) == B_OK
+				&& entry.GetPath(&path) == B_OK)
+				roots.insert(path.Path());
+		}
+		return roots;
 	};
-	const std::set<dev_t> before = listed();
+	const std::set<std::string> before = listed();
 	ASSERT_FALSE(before.empty());
 	ASSERT_EQ(0, mount("none", point.c_str(), "ramfs", 0, NULL)) << strerror(errno);
 	const dev_t device = DeviceOf(point);
-	EXPECT_EQ(0u, before.count(device));
-	EXPECT_EQ(1u, listed().count(device));
+	EXPECT_EQ(0u, before.count(point));
+	EXPECT_EQ(1u, listed().count(point));
 	BVolume mounted(device);
 	EXPECT_EQ(B_OK, mounted.InitCheck());
 	EXPECT_FALSE(mounted.KnowsAttr());
 	ASSERT_EQ(0, umount2(point.c_str(), MNT_DETACH)) << strerror(errno);
-	EXPECT_EQ(0u, listed().count(device));
-	EXPECT_EQ(B_BAD_VALUE, BVolume(device).InitCheck());
+	EXPECT_EQ(0u, listed().count(point));
 }
 
 // A small ext4 volume with a label, in a file mounted through a loop
