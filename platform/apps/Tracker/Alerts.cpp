@@ -11,4 +11,9 @@ void show_alert(const char* text)
 	alert->Go(nullptr);
 }
 
+void show_alert(const std::string& text)
+{
+	show_alert(text.c_str());
+}
+
 } // namespace tracker

@@ -1,9 +1,9 @@
 #include "EntryTransfer.h"
 
+#include "Alerts.h"
 #include "LookAttributes.h"
 #include "TransferProgressWindow.h"
 
-#include <Alert.h>
 #include <AppDefs.h>
 #include <Node.h>
 #include <OS.h>
@@ -37,13 +37,6 @@ namespace {
 // Work done sooner than this shows no progress window.
 constexpr bigtime_t kProgressDelay = 500000;
 constexpr int kPollMilliseconds = 100;
-
-void tell(const std::string& text)
-{
-	BAlert* alert = new BAlert("Tracker", text.c_str(), "OK", nullptr, nullptr,
-		B_WIDTH_AS_USUAL, B_WARNING_ALERT);
-	alert->Go(nullptr);
-}
 
 std::string quoted(const std::string& name)
 {
@@ -182,7 +175,7 @@ void Transfer::_Work()
 		std::string reason;
 		if (!_Copy(entry, &reason)) {
 			_TakeBackCopies();
-			tell(_CopyFailure(entry, reason));
+			show_alert(_CopyFailure(entry, reason));
 			return;
 		}
 	}
@@ -196,7 +189,7 @@ void Transfer::_Work()
 		if (int error = remove_tree(entry.source); error == 0) {
 			_Left(entry);
 		} else {
-			tell(quoted(leaf_of(entry.source)) + " was copied to " + quoted(leaf_of(fTargetPath))
+			show_alert(quoted(leaf_of(entry.source)) + " was copied to " + quoted(leaf_of(fTargetPath))
 				+ " but could not be removed from where it was: " + strerror(error) + ".");
 		}
 	}
@@ -233,7 +226,7 @@ bool Transfer::_Plan()
 	BPath targetPath(&targetEntry);
 	if (targetPath.InitCheck() != B_OK || stat(targetPath.Path(), &fTarget) != 0
 		|| !S_ISDIR(fTarget.st_mode)) {
-		tell(std::string("The folder ") + quoted(fTargetRef.name != nullptr ? fTargetRef.name : "")
+		show_alert(std::string("The folder ") + quoted(fTargetRef.name != nullptr ? fTargetRef.name : "")
 			+ " is not there any more.");
 		return false;
 	}
@@ -249,12 +242,12 @@ bool Transfer::_Plan()
 		entry.target = fTargetPath + "/" + leaf_of(entry.source);
 		entry.alreadyThere = parent_of(entry.source) == fTargetPath;
 		if (!entry.alreadyThere && S_ISDIR(st.st_mode) && _TargetLiesIn(st)) {
-			tell(_Refusal(entry, "a folder cannot go into itself or into a folder inside it."));
+			show_alert(_Refusal(entry, "a folder cannot go into itself or into a folder inside it."));
 			return false;
 		}
 		struct stat clash;
 		if (!entry.alreadyThere && lstat(entry.target.c_str(), &clash) == 0) {
-			tell(_Refusal(entry, "an entry of that name is already there."));
+			show_alert(_Refusal(entry, "an entry of that name is already there."));
 			return false;
 		}
 		entry.rename = fMode == TransferMode::kMove && st.st_dev == fTarget.st_dev;
@@ -305,7 +298,7 @@ bool Transfer::_Rename(Planned& entry)
 		fTotal += float(count_nodes(entry.source)) - 1;
 		return true;
 	}
-	tell(quoted(leaf_of(entry.source)) + " could not be moved to " + quoted(leaf_of(fTargetPath))
+	show_alert(quoted(leaf_of(entry.source)) + " could not be moved to " + quoted(leaf_of(fTargetPath))
 		+ ": " + (error == EEXIST ? "an entry of that name is already there" : strerror(error))
 		+ ".");
 	return false;

@@ -5,6 +5,8 @@
 // folders change and as volumes come and go.
 #include "PoseView.h"
 
+#include "TrashInfoName.h"
+
 #include <Directory.h>
 #include <NodeMonitor.h>
 #include <Trash.h>
@@ -19,8 +21,6 @@
 namespace tracker {
 
 namespace {
-
-constexpr char kInfoSuffix[] = ".trashinfo";
 
 bool is_entry_opcode(int32 opcode)
 {
@@ -215,10 +215,9 @@ void PoseView::_RemoveOtherTrashItem(const node_ref& files, const char* name)
 // An info file that comes (or is rewritten) names its item anew.
 void PoseView::_LabelOtherTrashItems(const node_ref& info, const char* infoName)
 {
-	size_t length = strlen(infoName), suffix = strlen(kInfoSuffix);
-	if (length <= suffix || strcmp(infoName + length - suffix, kInfoSuffix) != 0)
+	std::string item;
+	if (!item_of_info_file(infoName, &item))
 		return;
-	std::string item(infoName, length - suffix);
 	for (const OtherTrash& trash : fOtherTrashes) {
 		if (trash.info != info)
 			continue;

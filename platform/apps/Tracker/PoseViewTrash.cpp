@@ -3,8 +3,10 @@
 // files come, Restore for the selection and Empty Trash for everything.
 #include "PoseView.h"
 
+#include "Alerts.h"
 #include "CommandItem.h"
 #include "TrackerDefs.h"
+#include "TrashInfoName.h"
 
 #include <Alert.h>
 #include <Invoker.h>
@@ -22,17 +24,9 @@ namespace tracker {
 
 namespace {
 
-constexpr char kInfoSuffix[] = ".trashinfo";
 // The answer to the question before emptying: "which" is the button.
 constexpr uint32 kEmptyTrashAnswered = 'Teta';
 constexpr int32 kEmptyButton = 1;
-
-void tell(const char* text)
-{
-	BAlert* alert = new BAlert("Tracker", text, "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
-		B_WARNING_ALERT);
-	alert->Go(nullptr);
-}
 
 // Deleting a big trash takes a while: the window goes on meanwhile and
 // follows the icons going.
@@ -43,7 +37,7 @@ int32 empty_every_trash(void*)
 		char text[160];
 		snprintf(text, sizeof(text), "Some items could not be deleted and stay in the Trash: %s.",
 			strerror(status));
-		tell(text);
+		show_alert(text);
 	}
 	return status;
 }
@@ -94,10 +88,9 @@ bool PoseView::_TrashInfoChanged(BMessage* message)
 			&& node_ref(device, directory) == fTrashInfoFolder;
 	if (message->FindString("name", &name) != B_OK)
 		return true;
-	size_t length = strlen(name), suffix = strlen(kInfoSuffix);
-	if (length <= suffix || strcmp(name + length - suffix, kInfoSuffix) != 0)
+	std::string item;
+	if (!item_of_info_file(name, &item))
 		return true;
-	std::string item(name, length - suffix);
 	for (const std::unique_ptr<Pose>& pose : fPoses) {
 		if (item == pose->Name()) {
 			_LabelAsTrashed(*pose);
@@ -154,7 +147,7 @@ void PoseView::_DroppedOnTrash(BMessage* message)
 	if (status != B_OK) {
 		char text[160];
 		snprintf(text, sizeof(text), "Moving to the Trash failed: %s.", strerror(status));
-		tell(text);
+		show_alert(text);
 	}
 }
 
@@ -187,7 +180,7 @@ void PoseView::RestoreSelection()
 			snprintf(text, sizeof(text), "\"%s\" could not be restored: %s.", label.c_str(),
 				strerror(status));
 		}
-		tell(text);
+		show_alert(text);
 	}
 }
 
