@@ -396,6 +396,33 @@ TEST_F(EntryTest, GetNextEntryListsEachEntryOnceThenEnds)
 	EXPECT_EQ(made, refNames);
 }
 
+// A folder whose records take many reads of the kernel's folder listing,
+// the first of them small: every entry comes once, on every pass.
+TEST_F(EntryTest, GetNextEntryListsAFolderOfManyReadsOnce)
+{
+	std::set<std::string> made;
+	for (int i = 0; i < 700; i++) {
+		std::string name = std::to_string(i) + " " + std::string(size_t(20 + i % 230), 'n');
+		WriteFile(At(name));
+		made.insert(name);
+	}
+	BDirectory dir(fRoot.c_str());
+	ASSERT_EQ(B_OK, dir.InitCheck());
+	for (int pass = 0; pass < 2; pass++) {
+		SCOPED_TRACE("pass " + std::to_string(pass));
+		std::multiset<std::string> seen;
+		BEntry entry;
+		while (dir.GetNextEntry(&entry) == B_OK) {
+			char name[B_FILE_NAME_LENGTH];
+			entry.GetName(name);
+			seen.insert(name);
+		}
+		EXPECT_EQ(std::multiset<std::string>(made.begin(), made.end()), seen);
+		ASSERT_EQ(B_OK, dir.Rewind());
+	}
+	EXPECT_EQ(int32(made.size()), dir.CountEntries());
+}
+
 TEST_F(EntryTest, EmptyFolderCountsNothing)
 {
 	BDirectory dir(fRoot.c_str());

@@ -21,6 +21,13 @@ using be::storage::DirHandle;
 namespace be::storage {
 
 // Where a folder walk stands: a buffer of raw getdents64 records.
+//
+// The first read of a walk asks for a few entries only: a hashed ext4
+// folder sorts as many entries as the buffer takes on every call, so a
+// whole buffer would make the first entries of a large folder wait for a
+// thousand more (a third of a millisecond at 100,000 entries); a program
+// that shows the first ones at once gets them sooner. Later reads fill
+// the buffer, which costs as much per entry and fewer calls.
 class DirStream {
 public:
 	// The next name (not "." or ".."), NULL at the end or on error.
@@ -28,11 +35,13 @@ public:
 	{
 		for (;;) {
 			if (fPosition >= fLength) {
-				ssize_t length = getdents64(fd, fBuffer, sizeof(fBuffer));
+				size_t size = fFirstRead ? kFirstReadSize : sizeof(fBuffer);
+				ssize_t length = getdents64(fd, fBuffer, size);
 				if (length <= 0) {
 					*status = length == 0 ? B_ENTRY_NOT_FOUND : errno_to_status(errno);
 					return NULL;
 				}
+				fFirstRead = false;
 				fLength = length;
 				fPosition = 0;
 			}
@@ -47,12 +56,21 @@ public:
 		}
 	}
 
-	void Reset() { fPosition = fLength = 0; }
+	void Reset()
+	{
+		fPosition = fLength = 0;
+		fFirstRead = true;
+	}
 
 private:
+	// About a hundred entries of usual names, and room for the longest
+	// record (a 255-byte name).
+	static constexpr size_t kFirstReadSize = 4096;
+
 	alignas(dirent64) char fBuffer[32768];
 	size_t fPosition = 0;
 	size_t fLength = 0;
+	bool fFirstRead = true;
 };
 
 } // namespace be::storage
