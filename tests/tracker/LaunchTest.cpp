@@ -3,6 +3,7 @@
 // paths give one line each; window threads carry the folder's name.
 #include "TrackerFixture.h"
 
+#include <Messenger.h>
 #include <OS.h>
 
 #include <ScratchHome.h>
@@ -114,6 +115,28 @@ TEST_F(TrackerTest, ACommandRightAfterTheTrackerWasKilledStartsANewOne)
 		if (withFolder) {
 			EXPECT_TRUE(Eventually([&] { return WindowShowing(RefFor(folder)) == 2; }));
 		}
+	}
+}
+
+// The command hands its folder over while the running Tracker is on its
+// way out: whichever takes the folder (the old Tracker before its quit
+// was decided, or none, so that the command starts a new one), a Tracker
+// runs afterwards and shows it.
+TEST_F(TrackerTest, ACommandWhileTheTrackerQuitsOpensItsFolderInANewOne)
+{
+	std::string folder = MakeFolder("Quitting");
+	ASSERT_GT(Open(MakeFolder("First")), 0);
+	for (int round = 0; round < 5; round++) {
+		SCOPED_TRACE("round " + std::to_string(round));
+		team_id quitting = TrackerTeam();
+		ASSERT_GT(quitting, 0);
+		ASSERT_EQ(BMessenger(kTrackerSignature, quitting).SendMessage(B_QUIT_REQUESTED), B_OK);
+		CommandResult result = RunTracker({folder});
+		EXPECT_EQ(result.status, 0) << result.errors;
+		EXPECT_TRUE(Eventually([&] {
+			team_id team = TrackerTeam();
+			return team > 0 && team != quitting && WindowShowing(RefFor(folder)) > 0;
+		})) << "the folder handed over to a quitting Tracker was not shown";
 	}
 }
 

@@ -2,9 +2,9 @@
 
 #include "TrackerDefs.h"
 
-#include <Roster.h>
-
-// The name of the variable that carries a roster's launch channel.
+// The name of the variable that carries a roster's launch channel, and
+// the hand-over of a launch to the running instance.
+#include "app/AppRegistration.h"
 #include "app/LaunchHandover.h"
 
 #include <errno.h>
@@ -71,15 +71,15 @@ Arguments check_arguments(int argc, char** argv)
 
 status_t hand_over(const Arguments& arguments)
 {
-	if (!be_roster->IsRunning(kTrackerSignature))
-		return B_NAME_NOT_FOUND;
 	// Even without folders the running Tracker is asked: one that is on
-	// its way out takes nothing, and the roster then starts a new one.
+	// its way out takes nothing, and this team then starts as the new one.
 	std::vector<const char*> args;
 	for (const std::string& folder : arguments.folders)
 		args.push_back(folder.c_str());
-	status_t status = be_roster->Launch(kTrackerSignature, int(args.size()), args.data());
-	return status == B_ALREADY_RUNNING ? B_OK : status;
+	team_id team;
+	status_t status = be::app::hand_own_launch_over(kTrackerSignature, int32(args.size()),
+		args.data(), &team);
+	return status == B_ALREADY_RUNNING ? B_OK : B_NAME_NOT_FOUND;
 }
 
 bool detach(int status)

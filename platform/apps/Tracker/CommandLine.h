@@ -24,9 +24,9 @@ void close_inherited_descriptors();
 
 Arguments check_arguments(int argc, char** argv);
 
-// B_OK once the running Tracker has the folders, or once the roster
-// started a new one with them when the one registered took nothing; an
-// error when none runs.
+// B_OK once the running Tracker has the folders; B_NAME_NOT_FOUND when
+// none runs or the one registered took nothing (it is quitting): the
+// command then starts as the new Tracker.
 status_t hand_over(const Arguments& arguments);
 
 // Forks the Tracker off into a session of its own, its standard streams

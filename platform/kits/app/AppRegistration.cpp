@@ -50,6 +50,16 @@ std::string own_executable()
 	return length > 0 ? std::string(path, size_t(length)) : std::string();
 }
 
+// What the team's executable says of itself; an executable that says
+// nothing launches as B_MULTIPLE_LAUNCH.
+ExecutableIdentity own_identity(const std::string& executable)
+{
+	ExecutableIdentity identity;
+	if (read_executable_identity(executable.c_str(), &identity) != B_OK)
+		identity.flags = B_MULTIPLE_LAUNCH;
+	return identity;
+}
+
 bool signature_folder(const char* signature, std::string* folder)
 {
 	std::string apps;
@@ -141,9 +151,7 @@ public:
 		take_launch_handover(&handedOver, &launcher);
 
 		std::string executable = own_executable();
-		ExecutableIdentity identity;
-		if (read_executable_identity(executable.c_str(), &identity) != B_OK)
-			identity.flags = B_MULTIPLE_LAUNCH;
+		ExecutableIdentity identity = own_identity(executable);
 
 		be::ipc::LaunchLock lock;
 		if (lock.Lock(signature, kLaunchLockTimeout) != B_OK)
@@ -251,6 +259,23 @@ status_t hand_over_launch(const char* signature, uint32 flags, const char* path,
 		passedOver.insert(instance.team);
 	}
 	return B_OK;
+}
+
+status_t hand_own_launch_over(const char* signature, int32 argc, const char* const* args,
+	team_id* team)
+{
+	std::vector<std::string> line{ own_executable() };
+	for (int32 i = 0; i < argc; i++)
+		line.emplace_back(args[i] != nullptr ? args[i] : "");
+	ExecutableIdentity identity = own_identity(line[0]);
+	be::ipc::LaunchLock lock;
+	if (lock.Lock(signature, kLaunchLockTimeout) != B_OK)
+		_debugPrintf("libbe: team %d: %s: launch lock not taken\n", int(getpid()), signature);
+	std::unique_ptr<BMessage> message = launch_message(line, identity.flags);
+	std::vector<const BMessage*> messages;
+	if (message)
+		messages.push_back(message.get());
+	return hand_over_launch(signature, identity.flags, line[0].c_str(), messages, team);
 }
 
 std::vector<std::string> registered_signatures()

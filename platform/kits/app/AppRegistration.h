@@ -26,6 +26,16 @@ namespace be::app {
 status_t hand_over_launch(const char* signature, uint32 flags, const char* path,
 	const std::vector<const BMessage*>& messages, team_id* team);
 
+// For a program that hands its work to the running instance before it
+// makes anything of its own: takes the launch lock and hands a launch of
+// its own executable with these arguments (after the program's name) to
+// the instance that keeps it from starting, as hand_over_launch() does.
+// B_ALREADY_RUNNING once that instance has taken it; B_OK when none took
+// it, and the program may become the instance itself (its BApplication
+// looks again under the lock).
+status_t hand_own_launch_over(const char* signature, int32 argc, const char* const* args,
+	team_id* team);
+
 // Each signature that has a folder in the registry, as its first team
 // wrote it.
 std::vector<std::string> registered_signatures();
