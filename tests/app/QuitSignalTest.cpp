@@ -20,10 +20,18 @@ namespace {
 
 class SignalledApp : public BApplication {
 public:
-	SignalledApp(int journal, bool accept)
-		: BApplication("application/x-vnd.test-quit-signals"), fJournal(journal), fAccept(accept) {}
+	SignalledApp(int journal, bool accept, int raiseInReady = 0)
+		: BApplication("application/x-vnd.test-quit-signals"), fJournal(journal), fAccept(accept),
+		  fRaiseInReady(raiseInReady) {}
 
-	void ReadyToRun() override { Note("ready\n"); }
+	void ReadyToRun() override
+	{
+		Note("ready\n");
+		if (fRaiseInReady != 0) {
+			raise(fRaiseInReady);
+			Note("raised\n");
+		}
+	}
 	bool QuitRequested() override
 	{
 		Note("asked\n");
@@ -34,6 +42,7 @@ private:
 	void Note(const char* text) { (void)!write(fJournal, text, strlen(text)); }
 	int fJournal;
 	bool fAccept;
+	int fRaiseInReady;
 };
 
 struct Child {
@@ -54,7 +63,7 @@ struct Child {
 	}
 };
 
-Child StartApp(bool accept)
+Child StartApp(bool accept, int raiseInReady = 0)
 {
 	int ends[2];
 	EXPECT_EQ(pipe2(ends, O_NONBLOCK), 0);
@@ -62,7 +71,7 @@ Child StartApp(bool accept)
 	child.pid = fork();
 	if (child.pid == 0) {
 		close(ends[0]);
-		SignalledApp* app = new SignalledApp(ends[1], accept);
+		SignalledApp* app = new SignalledApp(ends[1], accept, raiseInReady);
 		app->Run();
 		delete app;
 		(void)!write(ends[1], "ended\n", 6);
@@ -98,6 +107,18 @@ TEST_P(QuitSignal, ASecondOneEndsAnApplicationThatStays)
 	ASSERT_TRUE(testlib::WaitForExit(child.pid, &status));
 	EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == GetParam()) << status;
 	EXPECT_EQ(child.seen.find("ended"), std::string::npos);
+	close(child.journal);
+}
+
+// Caught on the application's own thread in the middle of a hook: the
+// hook runs to its end, then the request is handled.
+TEST_P(QuitSignal, CaughtDuringAHookIsHandledAfterIt)
+{
+	Child child = StartApp(true, GetParam());
+	EXPECT_TRUE(child.Saw("ready\nraised\nasked\nended\n")) << child.seen;
+	int status = -1;
+	ASSERT_TRUE(testlib::WaitForExit(child.pid, &status));
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 	close(child.journal);
 }
 

@@ -131,9 +131,10 @@ thread_id BApplication::Run()
 	state.running = true;
 	state.core->thread = self;
 	looper_enqueue(this, new BMessage(B_READY_TO_RUN), kTargetLooper);
-	be::app::watch_quit_signals();
+	looper_set_event_source(this, be::app::watch_quit_signals());
 	int32 locks = state.core->lock.UnlockAll();
 	LooperAccess::Loop(this);
+	looper_set_event_source(this, nullptr);
 	be::app::stop_watching_quit_signals();
 	for (int32 i = 0; i < locks; i++)
 		Lock();

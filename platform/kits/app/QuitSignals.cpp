@@ -2,13 +2,17 @@
 
 #include <AppDefs.h>
 #include <Application.h>
-#include <Messenger.h>
-#include <OS.h>
+#include <Message.h>
+
+#include "app/LooperPrivate.h"
+#include "app/MessageData.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace be::app {
 
@@ -17,18 +21,16 @@ namespace {
 const int kQuitSignals[] = {SIGTERM, SIGHUP};
 constexpr int kSignalCount = sizeof(kQuitSignals) / sizeof(kQuitSignals[0]);
 
-// The handler may only write: a byte per signal into the pipe, read by a
-// thread of the application's that posts the request.
+// The handler may only count and write: the count tells the loop between
+// two messages, the byte in the pipe wakes it while it sleeps.
 int sPipe[2] = {-1, -1};
-// A child forked without exec keeps the handler but not the reader: the
+std::atomic<int> sCaught{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler counts");
+// A child forked without exec keeps the handler but not the loop: the
 // signal is then its own to die of, not a request to the parent.
 pid_t sOwner = -1;
 bool sWatched[kSignalCount];
 struct sigaction sPrevious[kSignalCount];
-thread_id sReader = -1;
-
-// The byte that tells the reader to stop.
-constexpr char kStop = 0;
 
 void on_quit_signal(int number)
 {
@@ -40,37 +42,44 @@ void on_quit_signal(int number)
 		raise(number);
 		return;
 	}
+	sCaught.fetch_add(1);
 	char byte = char(number);
 	ssize_t written = write(sPipe[1], &byte, 1);
 	(void)written;
 	errno = saved;
 }
 
-status_t read_quit_signals(void*)
-{
-	char byte;
-	while (read(sPipe[0], &byte, 1) == 1 && byte != kStop)
-		be_app_messenger.SendMessage(B_QUIT_REQUESTED);
-	return B_OK;
-}
+// Each signal caught becomes a request queued behind what waits. Queued
+// past the capacity, as the looper's own events are: its thread is the
+// one that would have to make room.
+class QuitSignalSource final : public LooperEventSource {
+public:
+	int FileDescriptor() override { return sPipe[0]; }
+	bool HasPending() override { return sCaught.load() != 0; }
+	void Dispatch() override
+	{
+		char bytes[16];
+		while (read(sPipe[0], bytes, sizeof(bytes)) > 0) {
+		}
+		for (int caught = sCaught.exchange(0); caught > 0; caught--)
+			looper_enqueue(be_app, new BMessage(B_QUIT_REQUESTED), kTargetLooper);
+	}
+};
+
+QuitSignalSource sSource;
+bool sSourceActive = false;
 
 } // namespace
 
-void watch_quit_signals()
+LooperEventSource* watch_quit_signals()
 {
-	if (sReader >= 0 && sOwner == getpid())
-		return;
-	if (pipe2(sPipe, O_CLOEXEC) != 0)
-		return;
+	if (sSourceActive && sOwner == getpid())
+		return &sSource;
+	if (pipe2(sPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+		return nullptr;
 	sOwner = getpid();
-	fcntl(sPipe[1], F_SETFL, O_NONBLOCK);
-	sReader = spawn_thread(read_quit_signals, "quit signals", B_NORMAL_PRIORITY, nullptr);
-	if (sReader < 0 || resume_thread(sReader) != B_OK) {
-		close(sPipe[0]);
-		close(sPipe[1]);
-		sReader = -1;
-		return;
-	}
+	sCaught = 0;
+	sSourceActive = true;
 	for (int i = 0; i < kSignalCount; i++) {
 		struct sigaction handling = {};
 		handling.sa_handler = on_quit_signal;
@@ -81,23 +90,21 @@ void watch_quit_signals()
 		if (sWatched[i])
 			sigaction(kQuitSignals[i], &handling, nullptr);
 	}
+	return &sSource;
 }
 
 void stop_watching_quit_signals()
 {
-	if (sReader < 0)
+	if (!sSourceActive)
 		return;
 	for (int i = 0; i < kSignalCount; i++) {
 		if (sWatched[i])
 			sigaction(kQuitSignals[i], &sPrevious[i], nullptr);
 	}
-	ssize_t written = write(sPipe[1], &kStop, 1);
-	(void)written;
-	status_t ignored;
-	wait_for_thread(sReader, &ignored);
 	close(sPipe[0]);
 	close(sPipe[1]);
-	sReader = -1;
+	sPipe[0] = sPipe[1] = -1;
+	sSourceActive = false;
 }
 
 } // namespace be::app
