@@ -1,10 +1,11 @@
 // The driver module, loaded on first use; and the display readied for an
-// application's windows on threads of their own: one loads the driver and
-// opens the connection the first window will take (and, each time one is
-// taken, the next window's), the other renders the system fonts' glyphs.
-// Those still at work are joined before the process's static objects go at
-// exit, and before what the display libraries set up for exit while the
-// threads used them; those done have detached themselves.
+// application's windows on threads of their own: one loads the driver,
+// then the first windows' connections are opened (and, each time one is
+// taken, the next window's), the display-wide services' connection too,
+// while the system fonts' glyphs are rendered. Those still at work are
+// joined before the process's static objects go at exit, and before what
+// the display libraries set up for exit while the threads used them; those
+// done have detached themselves.
 #include "interface/DisplayBackend.h"
 
 #include <FindDirectory.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <type_traits>
 
@@ -53,21 +55,26 @@ const be_display_driver_table* LoadDriver()
 	return driver;
 }
 
+// How many connections are opened ahead, at the start and from then on: a
+// launched application's first two windows (one that only answers where
+// the pointer is, say, and the pop-up menu shown there) each find theirs
+// waiting; each one taken has the next window's opened meanwhile.
+constexpr int kConnectionsAhead = 2;
+
 struct Preparation {
 	std::mutex lock;
 	std::condition_variable done;
 	bool started = false;
 	// Exit has begun: no thread starts any more.
 	bool ending = false;
-	bool opening = false;
-	// The next window's connection, opened before it is asked for.
-	be_display_connection* connection = nullptr;
+	// Connections being opened, and those opened before they are asked
+	// for, oldest first.
+	int opening = 0;
+	std::deque<be_display_connection*> ready;
 	std::vector<FontDescription> fonts;
 	pid_t team = -1;
-	pthread_t opener;
-	bool openerJoinable = false;
-	pthread_t warmer;
-	bool warmerJoinable = false;
+	// The threads at work, which exit joins.
+	std::vector<pthread_t> working;
 };
 
 // Never destroyed: the threads use it until they end.
@@ -89,11 +96,7 @@ void JoinAtExit()
 	{
 		std::lock_guard<std::mutex> guard(state.lock);
 		state.ending = true;
-		if (state.openerJoinable)
-			threads.push_back(state.opener);
-		if (state.warmerJoinable)
-			threads.push_back(state.warmer);
-		state.openerJoinable = state.warmerJoinable = false;
+		threads.swap(state.working);
 	}
 	for (pthread_t thread : threads)
 		pthread_join(thread, nullptr);
@@ -102,9 +105,9 @@ void JoinAtExit()
 // Exit runs its handlers in the reverse order of their registration, and
 // the display libraries register theirs from the threads (libXau, which
 // frees the authority file's name that opening a connection writes, on its
-// first call): the first opener registers the join again once the driver
-// has done that set-up, before it opens anything, and the warmer once its
-// work is done, so that the join comes before those. The first
+// first call): the first thread registers the join again once the driver
+// has done that set-up, before it opens anything, and every thread once
+// its work is done, so that the join comes before those. The first
 // registration, made before the threads started, joins them when exit
 // comes before.
 void JoinBeforeWhatTheWorkRegistered()
@@ -112,67 +115,124 @@ void JoinBeforeWhatTheWorkRegistered()
 	atexit(JoinAtExit);
 }
 
+// With the state locked: a thread at work until it ends, unless exit has
+// begun.
+bool StartThread(Preparation& state, void* (*work)(void*))
+{
+	pthread_t thread;
+	if (state.ending || pthread_create(&thread, nullptr, work, nullptr) != 0)
+		return false;
+	state.working.push_back(thread);
+	return true;
+}
+
 // With the state locked, once a thread's work is done: unless exit is
 // joining it already, it detaches itself, touching nothing that exit
 // destroys from here on. A team that ends without exit's handlers (on a
 // lost display connection) so leaves no finished thread unjoined.
-void DetachWhenDone(bool* joinable)
+void DetachWhenDone(Preparation& state)
 {
-	if (*joinable)
-		pthread_detach(pthread_self());
-	*joinable = false;
+	pthread_t self = pthread_self();
+	for (auto thread = state.working.begin(); thread != state.working.end(); thread++) {
+		if (pthread_equal(*thread, self)) {
+			state.working.erase(thread);
+			pthread_detach(self);
+			return;
+		}
+	}
 }
 
-void* OpenPrepared(void* first)
+// Opens one connection for the windows to come; the driver is loaded.
+void OpenAhead(const be_display_driver_table* driver)
 {
 	Preparation& state = State();
-	be_display_connection* connection = nullptr;
 	status_t status;
-	const be_display_driver_table* driver = LoadDriver();
-	if (first != nullptr) {
-		if (driver != nullptr)
-			driver->prepare_process();
-		JoinBeforeWhatTheWorkRegistered();
-	}
-	if (driver != nullptr)
-		connection = driver->open_connection(&status);
+	be_display_connection* connection = driver->open_connection(&status);
+	JoinBeforeWhatTheWorkRegistered();
 	{
 		std::lock_guard<std::mutex> guard(state.lock);
-		state.connection = connection;
-		state.opening = false;
-		DetachWhenDone(&state.openerJoinable);
+		if (connection != nullptr)
+			state.ready.push_back(connection);
+		state.opening--;
+		DetachWhenDone(state);
 	}
 	state.done.notify_all();
+}
+
+void* OpenConnection(void*)
+{
+	OpenAhead(LoadDriver());
 	return nullptr;
 }
 
-// The fonts, then the connection the display-wide services (the screen's
-// frame, the bell) keep: both are wanted later than the first window's
-// connection.
+// With the state locked.
+void StartOpening(Preparation& state)
+{
+	if (StartThread(state, OpenConnection))
+		state.opening++;
+}
+
+// The fonts' faces and glyphs, for the first window's measuring and drawing.
 void* WarmFonts(void*)
 {
 	Preparation& state = State();
-	if (const be_display_driver_table* driver = LoadDriver()) {
-		for (const FontDescription& font : state.fonts) {
-			be_display_font described = font.ForDriver();
-			driver->warm_font(&described);
-		}
-		BRect frame;
-		int32 depth;
-		driver->query_screen(&frame, &depth);
+	const be_display_driver_table* driver = LoadDriver();
+	for (const FontDescription& font : state.fonts) {
+		be_display_font described = font.ForDriver();
+		driver->warm_font(&described);
 	}
 	JoinBeforeWhatTheWorkRegistered();
 	std::lock_guard<std::mutex> guard(state.lock);
-	DetachWhenDone(&state.warmerJoinable);
+	DetachWhenDone(state);
 	return nullptr;
 }
 
-// With the state locked and no connection being opened.
-void StartOpening(Preparation& state, bool first)
+// The connection the display-wide services keep (the screen's frame, the
+// bell), which a window's placing asks early.
+void* OpenServices(void*)
 {
-	state.opening = pthread_create(&state.opener, nullptr, OpenPrepared,
-		first ? &state : nullptr) == 0;
-	state.openerJoinable = state.opening;
+	Preparation& state = State();
+	BRect frame;
+	int32 depth;
+	LoadDriver()->query_screen(&frame, &depth);
+	JoinBeforeWhatTheWorkRegistered();
+	std::lock_guard<std::mutex> guard(state.lock);
+	DetachWhenDone(state);
+	return nullptr;
+}
+
+// The one thread the application's own makes: every thread made while the
+// driver loads waits for the loader, so this one loads it and only then
+// starts the others, which work side by side while it opens the first
+// connection.
+void* Prepare(void*)
+{
+	Preparation& state = State();
+	const be_display_driver_table* driver = LoadDriver();
+	if (driver != nullptr)
+		driver->prepare_process();
+	JoinBeforeWhatTheWorkRegistered();
+	{
+		std::lock_guard<std::mutex> guard(state.lock);
+		// Counted as opening since the start, so that nobody took them
+		// for failed meanwhile.
+		state.opening -= kConnectionsAhead;
+		if (driver != nullptr) {
+			for (int i = 1; i < kConnectionsAhead; i++)
+				StartOpening(state);
+			StartThread(state, OpenServices);
+			StartThread(state, WarmFonts);
+			state.opening++;
+		} else {
+			DetachWhenDone(state);
+		}
+	}
+	if (driver == nullptr) {
+		state.done.notify_all();
+		return nullptr;
+	}
+	OpenAhead(driver);
+	return nullptr;
 }
 
 } // namespace
@@ -186,13 +246,15 @@ be_display_connection* take_prepared_display_connection()
 {
 	Preparation& state = State();
 	std::unique_lock<std::mutex> guard(state.lock);
-	state.done.wait(guard, [&state] { return !state.opening; });
-	be_display_connection* connection = state.connection;
-	state.connection = nullptr;
+	state.done.wait(guard, [&state] { return !state.ready.empty() || state.opening == 0; });
+	if (state.ready.empty())
+		return nullptr;
+	be_display_connection* connection = state.ready.front();
+	state.ready.pop_front();
 	// The next window's, opened while this one is made: a connection costs
 	// the better part of a millisecond.
-	if (connection != nullptr && !state.ending && state.team == getpid())
-		StartOpening(state, false);
+	if (state.ready.empty() && state.opening == 0 && state.team == getpid())
+		StartOpening(state);
 	return connection;
 }
 
@@ -209,8 +271,8 @@ void PrepareDisplay(const std::vector<FontDescription>& fonts)
 	state.team = getpid();
 	state.fonts = fonts;
 	atexit(JoinAtExit);
-	StartOpening(state, true);
-	state.warmerJoinable = pthread_create(&state.warmer, nullptr, WarmFonts, nullptr) == 0;
+	if (StartThread(state, Prepare))
+		state.opening += kConnectionsAhead;
 }
 
 } // namespace be::interface
