@@ -31,9 +31,9 @@ inline constexpr const char* kPrivateDragType = BE_DISPLAY_PRIVATE_DRAG_TYPE;
 // be loaded (the reason went to standard error).
 const be_display_driver_table* display_driver();
 
-// A connection PrepareDisplay() opened, waiting for one if need be, and
-// the next one is opened meanwhile when none is left; null when nothing
-// was prepared or it failed.
+// The connection PrepareDisplay() opened, waiting for it if need be, and
+// the next one is opened meanwhile; null when nothing was prepared or it
+// failed.
 be_display_connection* take_prepared_display_connection();
 
 struct DisplayEvent {
@@ -292,10 +292,10 @@ inline std::unique_ptr<DisplayConnection> OpenDisplayConnection(status_t* status
 	return std::make_unique<DisplayConnection>(driver, connection);
 }
 
-// Loads the display driver, opens connections and readies the fonts on
+// Loads the display driver, opens a connection and readies the fonts on
 // threads of their own while the application gets going, so that its first
-// windows find them waiting: a connection each for the first two
-// OpenDisplayConnection() calls, the fonts' faces and their printable ASCII glyphs in the caches drawing uses,
+// window finds them waiting: the connection for OpenDisplayConnection(), the
+// fonts' faces and their printable ASCII glyphs in the caches drawing uses,
 // the display-wide services' connection (QueryScreen, RingBell). Each
 // connection taken has the next window's opened meanwhile. Does nothing
 // without DISPLAY, or when called again. The process waits for the threads
@@ -308,6 +308,14 @@ inline status_t QueryScreen(BRect* frame, int32* depth)
 {
 	const be_display_driver_table* driver = display_driver();
 	return driver != nullptr ? driver->query_screen(frame, depth) : B_ERROR;
+}
+
+// Where the pointer is, in screen coordinates, and the buttons held, asked
+// through the display-wide services' connection; B_ERROR without a display.
+inline status_t QueryDisplayPointer(BPoint* screenWhere, uint32* buttons)
+{
+	const be_display_driver_table* driver = display_driver();
+	return driver != nullptr ? driver->query_display_pointer(screenWhere, buttons) : B_ERROR;
 }
 
 // Rings the display's bell; B_ERROR without a display.

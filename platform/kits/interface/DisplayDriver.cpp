@@ -1,6 +1,6 @@
 // The driver module, loaded on first use; and the display readied for an
 // application's windows on threads of their own: one loads the driver,
-// then the first windows' connections are opened (and, each time one is
+// then the first window's connection is opened (and, each time one is
 // taken, the next window's), the display-wide services' connection too,
 // while the system fonts' glyphs are rendered. Those still at work are
 // joined before the process's static objects go at exit, and before what
@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <type_traits>
 
@@ -55,22 +54,15 @@ const be_display_driver_table* LoadDriver()
 	return driver;
 }
 
-// How many connections are opened ahead, at the start and from then on: a
-// launched application's first two windows (one that only answers where
-// the pointer is, say, and the pop-up menu shown there) each find theirs
-// waiting; each one taken has the next window's opened meanwhile.
-constexpr int kConnectionsAhead = 2;
-
 struct Preparation {
 	std::mutex lock;
 	std::condition_variable done;
 	bool started = false;
 	// Exit has begun: no thread starts any more.
 	bool ending = false;
-	// Connections being opened, and those opened before they are asked
-	// for, oldest first.
-	int opening = 0;
-	std::deque<be_display_connection*> ready;
+	bool opening = false;
+	// The next window's connection, opened before it is asked for.
+	be_display_connection* connection = nullptr;
 	std::vector<FontDescription> fonts;
 	pid_t team = -1;
 	// The threads at work, which exit joins.
@@ -142,7 +134,7 @@ void DetachWhenDone(Preparation& state)
 	}
 }
 
-// Opens one connection for the windows to come; the driver is loaded.
+// Opens the next window's connection; the driver is loaded.
 void OpenAhead(const be_display_driver_table* driver)
 {
 	Preparation& state = State();
@@ -151,9 +143,8 @@ void OpenAhead(const be_display_driver_table* driver)
 	JoinBeforeWhatTheWorkRegistered();
 	{
 		std::lock_guard<std::mutex> guard(state.lock);
-		if (connection != nullptr)
-			state.ready.push_back(connection);
-		state.opening--;
+		state.connection = connection;
+		state.opening = false;
 		DetachWhenDone(state);
 	}
 	state.done.notify_all();
@@ -165,11 +156,10 @@ void* OpenConnection(void*)
 	return nullptr;
 }
 
-// With the state locked.
+// With the state locked and no connection being opened.
 void StartOpening(Preparation& state)
 {
-	if (StartThread(state, OpenConnection))
-		state.opening++;
+	state.opening = StartThread(state, OpenConnection);
 }
 
 // The fonts' faces and glyphs, for the first window's measuring and drawing.
@@ -204,32 +194,26 @@ void* OpenServices(void*)
 // The one thread the application's own makes: every thread made while the
 // driver loads waits for the loader, so this one loads it and only then
 // starts the others, which work side by side while it opens the first
-// connection.
+// window's connection (counted as being opened from the start).
 void* Prepare(void*)
 {
 	Preparation& state = State();
 	const be_display_driver_table* driver = LoadDriver();
-	if (driver != nullptr)
-		driver->prepare_process();
+	if (driver == nullptr) {
+		{
+			std::lock_guard<std::mutex> guard(state.lock);
+			state.opening = false;
+			DetachWhenDone(state);
+		}
+		state.done.notify_all();
+		return nullptr;
+	}
+	driver->prepare_process();
 	JoinBeforeWhatTheWorkRegistered();
 	{
 		std::lock_guard<std::mutex> guard(state.lock);
-		// Counted as opening since the start, so that nobody took them
-		// for failed meanwhile.
-		state.opening -= kConnectionsAhead;
-		if (driver != nullptr) {
-			for (int i = 1; i < kConnectionsAhead; i++)
-				StartOpening(state);
-			StartThread(state, OpenServices);
-			StartThread(state, WarmFonts);
-			state.opening++;
-		} else {
-			DetachWhenDone(state);
-		}
-	}
-	if (driver == nullptr) {
-		state.done.notify_all();
-		return nullptr;
+		StartThread(state, OpenServices);
+		StartThread(state, WarmFonts);
 	}
 	OpenAhead(driver);
 	return nullptr;
@@ -246,14 +230,12 @@ be_display_connection* take_prepared_display_connection()
 {
 	Preparation& state = State();
 	std::unique_lock<std::mutex> guard(state.lock);
-	state.done.wait(guard, [&state] { return !state.ready.empty() || state.opening == 0; });
-	if (state.ready.empty())
-		return nullptr;
-	be_display_connection* connection = state.ready.front();
-	state.ready.pop_front();
+	state.done.wait(guard, [&state] { return !state.opening; });
+	be_display_connection* connection = state.connection;
+	state.connection = nullptr;
 	// The next window's, opened while this one is made: a connection costs
 	// the better part of a millisecond.
-	if (state.ready.empty() && state.opening == 0 && state.team == getpid())
+	if (connection != nullptr && state.team == getpid())
 		StartOpening(state);
 	return connection;
 }
@@ -271,8 +253,7 @@ void PrepareDisplay(const std::vector<FontDescription>& fonts)
 	state.team = getpid();
 	state.fonts = fonts;
 	atexit(JoinAtExit);
-	if (StartThread(state, Prepare))
-		state.opening += kConnectionsAhead;
+	state.opening = StartThread(state, Prepare);
 }
 
 } // namespace be::interface

@@ -224,6 +224,9 @@ typedef struct be_display_driver_table {
 	// screen's frame and depth, and the bell; B_ERROR without a display.
 	status_t (*query_screen)(BRect* frame, int32* depth);
 	status_t (*ring_bell)(void);
+	// Where the pointer is, as query_pointer tells it, for those with no
+	// connection of their own.
+	status_t (*query_display_pointer)(BPoint* screen_where, uint32* buttons);
 	// Fonts, without a display. warm_font renders a font's printable ASCII
 	// glyphs once into the caches drawing uses.
 	float (*measure_string)(const be_display_font* font, const char* utf8);

@@ -138,7 +138,6 @@ void BWindow::_Init(BRect frame, const char* title, window_type type, window_loo
 		AddShortcut('w', B_COMMAND_KEY, new BMessage(B_QUIT_REQUESTED), this);
 
 	be::app::application_add_window(this);
-	state.connection = OpenDisplayConnection(&state.displayStatus);
 }
 
 BWindow::~BWindow()
@@ -165,7 +164,7 @@ BWindow::~BWindow()
 static void make_display_window(BWindow* window)
 {
 	WindowState& state = WindowAccess::State(window);
-	if (state.display || !state.connection)
+	if (state.display || window_connection(window) == nullptr)
 		return;
 	WindowSpec spec;
 	spec.frame = state.frame;
@@ -230,6 +229,7 @@ void BWindow::Hide()
 
 status_t BWindow::InitCheck() const
 {
+	window_connection(const_cast<BWindow*>(this));
 	return fWindowState->displayStatus;
 }
 

@@ -88,9 +88,23 @@ void window_release_input(BWindow* window)
 	window_touched_display(window);
 }
 
+DisplayConnection* window_connection(BWindow* window)
+{
+	WindowState& state = WindowAccess::State(window);
+	std::call_once(state.connectionOnce, [&state] {
+		state.connection = OpenDisplayConnection(&state.displayStatus);
+		state.connectionTaken.store(true, std::memory_order_release);
+	});
+	return state.connection.get();
+}
+
+// The pointer is the display's: a window that took no connection of its
+// own asks through the display-wide one.
 status_t window_query_pointer(BWindow* window, BPoint* screenWhere, uint32* buttons)
 {
 	WindowState& state = WindowAccess::State(window);
+	if (!state.connectionTaken.load(std::memory_order_acquire))
+		return QueryDisplayPointer(screenWhere, buttons);
 	if (!state.connection)
 		return B_NO_INIT;
 	status_t status = state.connection->QueryPointer(screenWhere, buttons);

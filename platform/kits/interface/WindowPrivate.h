@@ -44,6 +44,12 @@ void window_release_input(BWindow* window);
 // buttons held, asked of the window's connection; B_NO_INIT without one.
 status_t window_query_pointer(BWindow* window, BPoint* screenWhere, uint32* buttons);
 
+// The window's display connection, taken the first time it is wanted (the
+// first Show, InitCheck): a window that is never shown, asked only where
+// the pointer is, say, leaves the connection opened ahead to the next
+// window. Null without a display, with the reason in displayStatus.
+DisplayConnection* window_connection(BWindow* window);
+
 // Waits for sem to be released. When the calling thread is a window's (an
 // alert or a pop-up menu opened from a view's hook), that window keeps
 // drawing meanwhile; other messages wait. Returns acquire_sem's status.

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,10 @@ public:
 	BRect frame;
 	float minWidth = 0, maxWidth = 32768, minHeight = 0, maxHeight = 32768;
 
+	// Taken when first wanted (window_connection), null without a display.
 	std::unique_ptr<DisplayConnection> connection;
+	std::once_flag connectionOnce;
+	std::atomic<bool> connectionTaken{false};
 	std::unique_ptr<DisplayWindow> display;
 	status_t displayStatus = B_OK;     // why there is no display window
 	WindowEventSource source;

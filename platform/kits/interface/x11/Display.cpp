@@ -92,6 +92,12 @@ status_t QueryScreen(BRect* frame, int32* depth)
 	return B_OK;
 }
 
+status_t QueryDisplayPointer(BPoint* screenWhere, uint32* buttons)
+{
+	Display* display = ServiceDisplay();
+	return display != nullptr ? QueryPointerOn(display, screenWhere, buttons) : B_ERROR;
+}
+
 status_t RingBell()
 {
 	Display* display = ServiceDisplay();

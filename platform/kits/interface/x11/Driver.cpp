@@ -105,6 +105,7 @@ const be_display_driver_table kTable = {
 
 	x11::QueryScreen,
 	x11::RingBell,
+	x11::QueryDisplayPointer,
 	[](const be_display_font* font, const char* utf8) { return x11::MeasureString(*font, utf8); },
 	[](const be_display_font* font) { return x11::MeasureFont(*font); },
 	[](const be_display_font* font) { x11::WarmFont(*font); },

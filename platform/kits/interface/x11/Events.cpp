@@ -124,17 +124,22 @@ void X11Connection::TakeHeldKeys()
 	}
 }
 
-status_t X11Connection::QueryPointer(BPoint* screenWhere, uint32* buttons)
+status_t QueryPointerOn(Display* display, BPoint* screenWhere, uint32* buttons)
 {
 	Window root, child;
 	int rootX, rootY, x, y;
 	unsigned int state;
-	if (!XQueryPointer(fDisplay, DefaultRootWindow(fDisplay), &root, &child, &rootX, &rootY,
+	if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY,
 			&x, &y, &state))
 		return B_ERROR;
 	*screenWhere = BPoint(rootX, rootY);
 	*buttons = HeldButtons(state);
 	return B_OK;
+}
+
+status_t X11Connection::QueryPointer(BPoint* screenWhere, uint32* buttons)
+{
+	return QueryPointerOn(fDisplay, screenWhere, buttons);
 }
 
 bool X11Connection::_Translate(XEvent& xevent, be_display_event& event)

@@ -27,6 +27,10 @@ Display* OpenXDisplay();
 X11Connection* OpenConnection(status_t* status);
 status_t QueryScreen(BRect* frame, int32* depth);
 status_t RingBell();
+status_t QueryDisplayPointer(BPoint* screenWhere, uint32* buttons);
+
+// Where the pointer is on the display's screen, and the buttons held.
+status_t QueryPointerOn(Display* display, BPoint* screenWhere, uint32* buttons);
 
 // Counts clicks of the same button close together in time and place.
 class ClickCounter {
