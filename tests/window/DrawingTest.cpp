@@ -238,5 +238,57 @@ TEST_F(WindowTest, InvalidateRedrawsOnlyAfterTheWindowUpdates)
 	EXPECT_EQ(PixelAt(705, 505), kBlue);
 }
 
+// Large windows one after another (their buffers lie in memory shared with
+// the server, which a later window may take over): each shows only what
+// it draws itself, never what the one before had, also where it draws
+// nothing but its panel colour.
+TEST_F(WindowTest, AWindowAfterAnotherShowsNoneOfItsPixels)
+{
+	struct Filled : BView {
+		Filled(BRect frame, rgb_color colour)
+			: BView(frame, "filled", B_FOLLOW_NONE, B_WILL_DRAW), fColour(colour) {}
+		void Draw(BRect) override
+		{
+			SetHighColor(fColour);
+			FillRect(Bounds());
+		}
+		rgb_color fColour;
+	};
+	const BRect frame(100, 100, 699, 549);
+	const rgb_color panel = ui_color(B_PANEL_BACKGROUND_COLOR);
+	struct Case {
+		BRect view;           // in the window; the rest shows the panel colour
+		rgb_color colour;
+	};
+	const Case cases[] = {
+		{ BRect(0, 0, 599, 449), make_color(255, 0, 0) },
+		{ BRect(0, 0, 49, 49), make_color(0, 0, 255) },
+		{ BRect(0, 0, 599, 449), make_color(0, 255, 0) },
+		{ BRect(550, 400, 599, 449), make_color(255, 0, 0) },
+	};
+	for (const Case& test : cases) {
+		SCOPED_TRACE("a view of " + std::to_string(int(test.view.Width()) + 1) + " pixels");
+		BWindow* window = Open<BWindow>(frame, "One after another", B_TITLED_WINDOW, 0);
+		Locked(window, [&] { window->AddChild(new Filled(test.view, test.colour)); });
+		Show(window);
+		testlib::Image shot = Shot();
+		BPoint inside = test.view.LeftTop() + frame.LeftTop() + BPoint(10, 10);
+		EXPECT_EQ(shot.At(int(inside.x), int(inside.y)), Rgb(test.colour));
+		BRect drawn = test.view.OffsetByCopy(frame.left, frame.top);
+		for (BPoint corner : { frame.LeftTop(), frame.RightTop(), frame.LeftBottom(),
+				 frame.RightBottom() }) {
+			BPoint point = corner
+				+ BPoint(corner.x == frame.left ? 5 : -5, corner.y == frame.top ? 5 : -5);
+			if (!drawn.Contains(point)) {
+				EXPECT_EQ(shot.At(int(point.x), int(point.y)), Rgb(panel))
+					<< point.x << "," << point.y;
+			}
+		}
+		ASSERT_TRUE(window->Lock());
+		window->Quit();
+		Forget(window);
+	}
+}
+
 } // namespace
 } // namespace window_test

@@ -42,6 +42,38 @@ XImage BufferImage(cairo_surface_t* surface, int depth)
 	return image;
 }
 
+// The segment of the last shared buffer that went, kept for the next one
+// that fits in it: a new segment's pages cost the program some 2 ms at
+// 800 x 600 (taken one at a time by the kernel), and the server as much
+// again when it first reads them; a folder window opened after another
+// closed pays neither. One is kept, no more: an idle program holds one
+// window's pixels. Under ExtensionLock().
+struct SpareSegment {
+	int shmid = -1;
+	char* address = nullptr;
+	size_t size = 0;
+};
+SpareSegment sSpare;
+
+// Under ExtensionLock(): the spare, if its size is enough.
+bool TakeSpare(size_t size, SpareSegment* segment)
+{
+	if (sSpare.address == nullptr || sSpare.size < size)
+		return false;
+	*segment = sSpare;
+	sSpare = {};
+	return true;
+}
+
+// Under ExtensionLock(): the segment, detached from every display, kept
+// as the spare in place of the one before.
+void KeepSpare(const SpareSegment& segment)
+{
+	if (sSpare.address != nullptr)
+		shmdt(sSpare.address);
+	sSpare = segment;
+}
+
 } // namespace
 
 std::mutex& ExtensionLock()
@@ -102,11 +134,13 @@ BackBuffer::~BackBuffer()
 	cairo_surface_destroy(fSurface);
 	if (fShared == nullptr)
 		return;
-	// The server keeps its own mapping until it has carried out the puts
-	// sent before the detach; the segment goes with the last mapping.
+	// Once the server has carried out the puts sent before the detach, the
+	// next buffer may write the segment: the round trip waits for that.
 	std::lock_guard<std::mutex> extension(ExtensionLock());
 	XShmDetach(fDisplay, &fSegment);
-	XFlush(fDisplay);
+	XSync(fDisplay, False);
+	KeepSpare({ fSegment.shmid, fSegment.shmaddr, fSegmentSize });
+	fSegment.shmaddr = nullptr;
 	_Release();
 }
 
@@ -126,28 +160,43 @@ bool BackBuffer::_Share(int width, int height)
 		_Release();
 		return false;
 	}
-	fSegment.shmid = shmget(IPC_PRIVATE, size_t(stride) * size_t(height), IPC_CREAT | 0600);
-	if (fSegment.shmid < 0) {
+	const size_t size = size_t(stride) * size_t(height);
+	SpareSegment spare;
+	if (TakeSpare(size, &spare)) {
+		fSegment.shmid = spare.shmid;
+		fSegment.shmaddr = image->data = spare.address;
+		fSegmentSize = spare.size;
+	} else if (!_MakeSegment(size)) {
 		_Release();
 		return false;
 	}
+	fSegment.readOnly = True;
+	XShmAttach(fDisplay, &fSegment);
+	fSurface = cairo_image_surface_create_for_data(
+		reinterpret_cast<unsigned char*>(fSegment.shmaddr), CAIRO_FORMAT_RGB24, width, height,
+		stride);
+	return true;
+}
+
+bool BackBuffer::_MakeSegment(size_t size)
+{
+	fSegment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+	if (fSegment.shmid < 0)
+		return false;
 	void* address = shmat(fSegment.shmid, nullptr, 0);
 	// Marked for removal at once, it goes when both sides have let it go,
-	// also when the program ends without detaching.
+	// also when the program ends without detaching. (The server, and a
+	// later buffer's display, can still attach it while this program
+	// has it: Linux allows that.)
 	shmctl(fSegment.shmid, IPC_RMID, nullptr);
-	if (address == reinterpret_cast<void*>(-1)) {
-		_Release();
+	if (address == reinterpret_cast<void*>(-1))
 		return false;
-	}
 	// The segment's pages at once, in one call: taken one fault at a time
 	// as the first frame is drawn they cost half again as much. Kernels
 	// before 5.14 do not know the advice; the faults then do it.
-	madvise(address, size_t(stride) * size_t(height), MADV_POPULATE_WRITE);
-	fSegment.shmaddr = image->data = static_cast<char*>(address);
-	fSegment.readOnly = True;
-	XShmAttach(fDisplay, &fSegment);
-	fSurface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(address),
-		CAIRO_FORMAT_RGB24, width, height, stride);
+	madvise(address, size, MADV_POPULATE_WRITE);
+	fSegment.shmaddr = fShared->data = static_cast<char*>(address);
+	fSegmentSize = size;
 	return true;
 }
 

@@ -29,7 +29,8 @@ bool ServerMapsSharedMemory(Display* display);
 
 class BackBuffer {
 public:
-	// Filled with black; check SurfaceStatus(). shared: what
+	// Its pixels are undefined until painted (a shared buffer may have
+	// the memory another had); check SurfaceStatus(). shared: what
 	// ServerMapsSharedMemory() answered for the display.
 	static std::unique_ptr<BackBuffer> Make(Display* display, int width, int height,
 		bool shared);
@@ -45,11 +46,14 @@ public:
 private:
 	BackBuffer(Display* display, cairo_surface_t* surface);
 	bool _Share(int width, int height);
+	// A new segment of size bytes, its pages taken, for fShared.
+	bool _MakeSegment(size_t size);
 	void _Release();
 
 	Display* fDisplay;
 	cairo_surface_t* fSurface = nullptr;
 	XShmSegmentInfo fSegment = {};
+	size_t fSegmentSize = 0;  // may exceed the image, in a spare reused
 	XImage* fShared = nullptr;
 };
 
