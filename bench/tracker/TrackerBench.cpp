@@ -418,6 +418,12 @@ void BenchHundredThousand(ScreenReader& screen, double firstFrame)
 	}
 	Report("  first icons on screen (median of 5 opens)", firstIcons, "ms", firstFrame, 2.0,
 		"bare first frame");
+	// The first open is the Tracker's first window of that size since the
+	// empty folder's; later ones follow a window that closed.
+	printf("  each open in turn:");
+	for (double time : firstTimes)
+		printf(" %.2f", time);
+	printf(" ms\n");
 	double spawn = MedianSpawn();
 	printf("  the command's hand-over alone (a folder already shown): %.2f ms; starting "
 		"/bin/true: %.2f ms\n", Median(handOvers), spawn);
