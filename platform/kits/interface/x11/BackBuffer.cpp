@@ -213,17 +213,11 @@ void BackBuffer::_Release()
 void BackBuffer::Put(Drawable target, GC context, int x, int y, int width, int height)
 {
 	cairo_surface_flush(fSurface);
-	// The first put of a segment goes through the socket all the same:
-	// the server's first reads of a segment it has just attached take its
-	// pages one fault at a time (1.6-2 ms at 800 x 600, against 1 ms for
-	// the pixels sent), and a window's first frame, which is all of it,
-	// would wait for them. Later frames are mostly parts of it.
-	if (fShared != nullptr && !fFirstPut) {
+	if (fShared != nullptr) {
 		std::lock_guard<std::mutex> extension(ExtensionLock());
 		XShmPutImage(fDisplay, target, context, fShared, x, y, x, y, width, height, False);
 		return;
 	}
-	fFirstPut = false;
 	XImage image = BufferImage(fSurface, DefaultDepth(fDisplay, DefaultScreen(fDisplay)));
 	XPutImage(fDisplay, target, context, &image, x, y, x, y, width, height);
 }

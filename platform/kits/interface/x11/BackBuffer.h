@@ -4,9 +4,6 @@
 // segment and the server reads it in place; a whole window's frame (some
 // 2 MB at 800 x 600) then no longer goes through the socket. Elsewhere, and
 // for small images, it is the program's own memory, sent with XPutImage.
-// A shared buffer's first put goes through the socket too (the server's
-// first reads of a segment are slow), and its segment, once the window is
-// gone, is kept for the next window that fits in it.
 #ifndef BE_INTERFACE_X11_BACK_BUFFER_H
 #define BE_INTERFACE_X11_BACK_BUFFER_H
 
@@ -58,7 +55,6 @@ private:
 	XShmSegmentInfo fSegment = {};
 	size_t fSegmentSize = 0;  // may exceed the image, in a spare reused
 	XImage* fShared = nullptr;
-	bool fFirstPut = true;
 };
 
 } // namespace be::interface::x11
