@@ -12,6 +12,10 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 namespace tracker {
 
 namespace {
@@ -22,6 +26,9 @@ namespace {
 // redraws.
 constexpr size_t kFirstBatch = 32;
 constexpr bigtime_t kFirstBatchTime = 5000;
+// How long the window waits for the first batch before its first frame;
+// a folder slower than that opens empty, and its icons follow.
+constexpr bigtime_t kFirstBatchWait = 4 * kFirstBatchTime;
 constexpr size_t kSecondBatch = 256;
 constexpr size_t kBatch = 2048;
 constexpr bigtime_t kBatchTime = 50000;
@@ -54,6 +61,10 @@ struct FolderReader::Shared {
 	bool readToEnd = false;
 	std::vector<node_ref> read;
 	std::unique_ptr<PoseMaker> maker;
+	// Once the first batch has gone to the view.
+	std::mutex firstLock;
+	std::condition_variable firstGone;
+	bool firstSent = false;
 };
 
 // False when the view is no longer there to take it.
@@ -77,10 +88,6 @@ FolderReader::FolderReader(const entry_ref& folder, BMessenger view, int32 iconS
 	shared.directory.SetTo(&folder);
 	shared.directory.GetNodeRef(&shared.folderNode);
 	shared.changed = shared.directory.GetStat(&shared.before) != B_OK;
-	// One entry after another: helpers would take longer to start than
-	// the first batch to be read.
-	shared.maker = std::make_unique<PoseMaker>(iconSize, 1);
-	fFirst = _ReadBatch(shared, kFirstBatch, kFirstBatchTime);
 	// The thread holds its own share: it may outlive the window. Not
 	// spawn_thread(), which waits until the new thread runs and has named
 	// itself, and the window's first frame would wait with it.
@@ -88,10 +95,32 @@ FolderReader::FolderReader(const entry_ref& folder, BMessenger view, int32 iconS
 	pthread_t thread;
 	if (pthread_create(&thread, nullptr, _Run, share) != 0) {
 		delete share;
-		fFirst->done = true;
+		// Without a thread the first batch is all the window gets.
+		_SendFirst(shared, true);
 	} else {
 		pthread_detach(thread);
 	}
+}
+
+bool FolderReader::WaitForFirstBatch()
+{
+	Shared& shared = *fShared;
+	std::unique_lock<std::mutex> lock(shared.firstLock);
+	return shared.firstGone.wait_for(lock, std::chrono::microseconds(kFirstBatchWait),
+		[&] { return shared.firstSent; });
+}
+
+// One entry after another: helpers would take longer to start than the
+// first batch to be read.
+void FolderReader::_SendFirst(Shared& shared, bool last)
+{
+	shared.maker = std::make_unique<PoseMaker>(shared.iconSize, 1);
+	std::unique_ptr<PoseBatch> batch = _ReadBatch(shared, kFirstBatch, kFirstBatchTime);
+	batch->done = batch->done || last;
+	_Send(shared, std::move(batch));
+	std::lock_guard<std::mutex> lock(shared.firstLock);
+	shared.firstSent = true;
+	shared.firstGone.notify_all();
 }
 
 FolderReader::~FolderReader()
@@ -175,6 +204,7 @@ void* FolderReader::_Run(void* data)
 {
 	std::unique_ptr<std::shared_ptr<Shared>> share(static_cast<std::shared_ptr<Shared>*>(data));
 	Shared& shared = **share;
+	_SendFirst(shared, false);
 	rename_thread(find_thread(NULL), "folder reader");
 	if (!shared.readToEnd)
 		shared.maker = std::make_unique<PoseMaker>(shared.iconSize, PoseMaker::kAllCores);

@@ -1,6 +1,6 @@
 // Reads a folder and hands its entries, as poses, to the icon view in
-// batches: a small first batch at once, for the window's first frame to
-// show icons, then larger ones from a thread of its own.
+// batches, from a thread of its own: a small first batch at once, which
+// the window waits for to show icons in its first frame, then larger ones.
 #ifndef TRACKER_FOLDER_READER_H
 #define TRACKER_FOLDER_READER_H
 
@@ -31,16 +31,17 @@ struct PoseBatch {
 
 class FolderReader {
 public:
-	// Reads the first batch, then goes on on a thread: the view gets
-	// kPoseBatch messages whose "batch" pointer it takes over, and once the
-	// folder has been read the node monitor's messages about it and about
-	// the entries read. Stop() ends the reading early (the window closes);
-	// batches that can no longer be delivered are deleted.
+	// Reads on a thread: the view gets kPoseBatch messages whose "batch"
+	// pointer it takes over, and once the folder has been read the node
+	// monitor's messages about it and about the entries read. Stop() ends
+	// the reading early (the window closes); batches that can no longer
+	// be delivered are deleted.
 	FolderReader(const entry_ref& folder, BMessenger view, int32 iconSize);
 	~FolderReader();
 
-	// The first batch, read by the constructor (once; null after).
-	std::unique_ptr<PoseBatch> TakeFirstBatch() { return std::move(fFirst); }
+	// Waits, a few milliseconds at most, until the first batch is in the
+	// view's queue; false when it is not yet.
+	bool WaitForFirstBatch();
 	void Stop();
 
 	// Makes the pose of one entry, as the reader does (for entries that
@@ -52,10 +53,11 @@ private:
 	static std::unique_ptr<PoseBatch> _ReadBatch(Shared& shared, size_t limit,
 		bigtime_t timeLimit);
 	static bool _Send(Shared& shared, std::unique_ptr<PoseBatch> batch);
+	// Reads and sends the first batch; last: the reading ends with it.
+	static void _SendFirst(Shared& shared, bool last);
 	static void* _Run(void* data);
 
 	std::shared_ptr<Shared> fShared;
-	std::unique_ptr<PoseBatch> fFirst;
 };
 
 } // namespace tracker

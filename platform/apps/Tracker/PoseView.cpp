@@ -123,10 +123,10 @@ void PoseView::AttachedToWindow()
 	if (fShowsTrash)
 		_WatchTrashInfo();
 	if (!fReader) {
+		// Reading while the window is made: its first batch is waited for
+		// before the first frame (AddQueuedBatches()).
 		fReaderIconSize = fLayout.IconSize();
 		fReader = std::make_unique<FolderReader>(fFolderRef, BMessenger(this), fReaderIconSize);
-		// Before the window is first drawn, so that it opens with icons.
-		_AddBatch(fReader->TakeFirstBatch().release());
 	}
 }
 
@@ -177,6 +177,8 @@ void PoseView::AddQueuedBatches()
 {
 	if (Window() == nullptr)
 		return;
+	if (fReader)
+		fReader->WaitForFirstBatch();
 	for (BMessage* message : be::app::looper_take_queued(Window(), is_reading_batch)) {
 		PoseBatch* batch = nullptr;
 		if (message->FindPointer("batch", reinterpret_cast<void**>(&batch)) == B_OK)

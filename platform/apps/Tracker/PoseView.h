@@ -66,8 +66,9 @@ public:
 
 	// Icons in grid order by name; every place stored.
 	void CleanUp();
-	// Before the window runs: the batches that the reader has sent it so
-	// far, added at once.
+	// Before the window runs: the reader's first batch (waited for, a few
+	// milliseconds at most) and what else it has sent so far, added at
+	// once.
 	void AddQueuedBatches();
 
 	virtual void AttachedToWindow();
