@@ -7,7 +7,8 @@
 // Targets: at most 2x the floor when not running, 1x when running. Beside
 // the running case, what it cannot come in under: the host's exec with the
 // image loaded, and a pop-up of the same items opened by Go() in a running
-// application of the bench's own, until drawn.
+// application of the bench's own, until drawn; beside the launched case,
+// the host's part plus the bare window's exec to first frame.
 #include "FirstFrame.h"
 #include "Median.h"
 #include "ProductBenchSetUp.h"
@@ -204,8 +205,13 @@ int main()
 	const double handed_ms = Median(handed);
 	printf("add-on call to the template pop-up drawn, median of %d runs\n", kRuns);
 	printf("  floor, Xlib + cairo + FreeType window, exec to first frame: %.2f ms\n", floor_ms);
-	printf("  floor, the host's exec with the image loaded, to its exit: %.2f ms\n",
-		Median(host_times));
+	const double host_ms = Median(host_times);
+	printf("  floor, the host's exec with the image loaded, to its exit: %.2f ms\n", host_ms);
+	// A launch runs a second program that draws: it cannot come in under
+	// the host before its call plus a bare window's exec to first frame.
+	printf("  floor of a launch, the host's exec with the image loaded plus the cairo "
+		"window's exec to first frame: %.2f ms (%.2fx the first frame)\n", host_ms + floor_ms,
+		floor_ms > 0 ? (host_ms + floor_ms) / floor_ms : 0.0);
 	printf("  floor, the same pop-up opened by Go() in a running application, to drawn: "
 		"%.2f ms\n", in_process_ms);
 	bool missed = false;
