@@ -10,6 +10,7 @@
 #include <OS.h>
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -118,9 +119,15 @@ void FolderReader::_SendFirst(Shared& shared, bool last)
 	std::unique_ptr<PoseBatch> batch = _ReadBatch(shared, kFirstBatch, kFirstBatchTime);
 	batch->done = batch->done || last;
 	_Send(shared, std::move(batch));
-	std::lock_guard<std::mutex> lock(shared.firstLock);
-	shared.firstSent = true;
+	{
+		std::lock_guard<std::mutex> lock(shared.firstLock);
+		shared.firstSent = true;
+	}
 	shared.firstGone.notify_all();
+	// The window's thread, woken, would wait for the processor this one
+	// has (a millisecond or more, often): it goes first, to make the
+	// first frame.
+	sched_yield();
 }
 
 FolderReader::~FolderReader()
