@@ -4,6 +4,8 @@
 // segment and the server reads it in place; a whole window's frame (some
 // 2 MB at 800 x 600) then no longer goes through the socket. Elsewhere, and
 // for small images, it is the program's own memory, sent with XPutImage.
+// The segment of a shared buffer that goes is kept for the next one that
+// fits in it (one such spare per program).
 #ifndef BE_INTERFACE_X11_BACK_BUFFER_H
 #define BE_INTERFACE_X11_BACK_BUFFER_H
 
