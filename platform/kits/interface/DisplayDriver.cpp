@@ -134,12 +134,17 @@ void DetachWhenDone(Preparation& state)
 	}
 }
 
-// Opens the next window's connection; the driver is loaded.
-void OpenAhead(const be_display_driver_table* driver)
+// Once a thread's work is done.
+void EndWork(Preparation& state)
 {
-	Preparation& state = State();
-	status_t status;
-	be_display_connection* connection = driver->open_connection(&status);
+	JoinBeforeWhatTheWorkRegistered();
+	std::lock_guard<std::mutex> guard(state.lock);
+	DetachWhenDone(state);
+}
+
+// The connection just opened (null when that failed) is the next window's.
+void EndOpening(Preparation& state, be_display_connection* connection)
+{
 	JoinBeforeWhatTheWorkRegistered();
 	{
 		std::lock_guard<std::mutex> guard(state.lock);
@@ -148,6 +153,13 @@ void OpenAhead(const be_display_driver_table* driver)
 		DetachWhenDone(state);
 	}
 	state.done.notify_all();
+}
+
+// Opens the next window's connection; the driver is loaded.
+void OpenAhead(const be_display_driver_table* driver)
+{
+	status_t status;
+	EndOpening(State(), driver->open_connection(&status));
 }
 
 void* OpenConnection(void*)
@@ -171,9 +183,7 @@ void* WarmFonts(void*)
 		be_display_font described = font.ForDriver();
 		driver->warm_font(&described);
 	}
-	JoinBeforeWhatTheWorkRegistered();
-	std::lock_guard<std::mutex> guard(state.lock);
-	DetachWhenDone(state);
+	EndWork(state);
 	return nullptr;
 }
 
@@ -181,13 +191,10 @@ void* WarmFonts(void*)
 // bell), which a window's placing asks early.
 void* OpenServices(void*)
 {
-	Preparation& state = State();
 	BRect frame;
 	int32 depth;
 	LoadDriver()->query_screen(&frame, &depth);
-	JoinBeforeWhatTheWorkRegistered();
-	std::lock_guard<std::mutex> guard(state.lock);
-	DetachWhenDone(state);
+	EndWork(State());
 	return nullptr;
 }
 
@@ -200,12 +207,7 @@ void* Prepare(void*)
 	Preparation& state = State();
 	const be_display_driver_table* driver = LoadDriver();
 	if (driver == nullptr) {
-		{
-			std::lock_guard<std::mutex> guard(state.lock);
-			state.opening = false;
-			DetachWhenDone(state);
-		}
-		state.done.notify_all();
+		EndOpening(state, nullptr);
 		return nullptr;
 	}
 	driver->prepare_process();
