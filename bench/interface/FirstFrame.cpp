@@ -118,7 +118,8 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start)
 
 } // namespace
 
-double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs, long* peakKilobytes)
+double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs, long* peakKilobytes,
+	std::chrono::steady_clock::time_point* drawnAt)
 {
 	if (peakKilobytes != nullptr)
 		*peakKilobytes = -1;
@@ -135,7 +136,10 @@ double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs, long* peakK
 		return true;
 	};
 	if (child > 0 && WaitShown(display, probe, start + std::chrono::milliseconds(timeoutMs), ended)) {
-		elapsed = MillisecondsSince(start);
+		auto drawn = std::chrono::steady_clock::now();
+		elapsed = std::chrono::duration<double, std::milli>(drawn - start).count();
+		if (drawnAt != nullptr)
+			*drawnAt = drawn;
 		if (peakKilobytes != nullptr)
 			*peakKilobytes = PeakKilobytes(child);
 	}

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <chrono>
 #include <functional>
 
 #include <string>
@@ -24,9 +25,10 @@ struct FirstFrameProbe {
 // Milliseconds from the exec to the drawn window; negative when the window
 // did not appear within `timeoutMs`. The program is killed afterwards.
 // With peakKilobytes, also the program's peak memory (VmHWM) once drawn,
-// -1 if it never was.
+// -1 if it never was; with drawnAt, when it was seen drawn (steady_clock
+// is CLOCK_MONOTONIC, for marks the program took itself).
 double TimeToFirstFrame(const FirstFrameProbe& probe, int timeoutMs = 10000,
-	long* peakKilobytes = nullptr);
+	long* peakKilobytes = nullptr, std::chrono::steady_clock::time_point* drawnAt = nullptr);
 
 // Milliseconds from ask() (which has a window of this process or another
 // made) until it shows the probe's colour (the probe's argv is not used);
