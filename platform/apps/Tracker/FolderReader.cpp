@@ -62,29 +62,36 @@ struct FolderReader::Shared {
 	bool readToEnd = false;
 	std::vector<node_ref> read;
 	std::unique_ptr<PoseMaker> maker;
-	// Once the first batch has gone to the view.
-	std::mutex firstLock;
-	std::condition_variable firstGone;
+	// Whether the view is known, and the first batch has gone to it.
+	std::mutex lock;
+	std::condition_variable news;
+	bool viewSet = false;
 	bool firstSent = false;
 };
 
-// False when the view is no longer there to take it.
+// False when the view is no longer there to take it. A batch read before
+// the view is known waits for it.
 bool FolderReader::_Send(Shared& shared, std::unique_ptr<PoseBatch> batch)
 {
+	BMessenger view;
+	{
+		std::unique_lock<std::mutex> lock(shared.lock);
+		shared.news.wait(lock, [&] { return shared.viewSet || shared.stopped; });
+		view = shared.view;
+	}
 	BMessage message(kPoseBatch);
 	message.AddPointer("batch", batch.get());
-	if (shared.stopped || shared.view.SendMessage(&message) != B_OK)
+	if (shared.stopped || view.SendMessage(&message) != B_OK)
 		return false;
 	batch.release();
 	return true;
 }
 
-FolderReader::FolderReader(const entry_ref& folder, BMessenger view, int32 iconSize)
+FolderReader::FolderReader(const entry_ref& folder, int32 iconSize)
 	:
 	fShared(std::make_shared<Shared>())
 {
 	Shared& shared = *fShared;
-	shared.view = view;
 	shared.iconSize = iconSize;
 	shared.directory.SetTo(&folder);
 	shared.directory.GetNodeRef(&shared.folderNode);
@@ -103,11 +110,28 @@ FolderReader::FolderReader(const entry_ref& folder, BMessenger view, int32 iconS
 	}
 }
 
+void FolderReader::SetView(BMessenger view)
+{
+	{
+		std::lock_guard<std::mutex> lock(fShared->lock);
+		if (fShared->viewSet)
+			return;
+		fShared->view = view;
+		fShared->viewSet = true;
+	}
+	fShared->news.notify_all();
+}
+
+int32 FolderReader::IconSize() const
+{
+	return fShared->iconSize;
+}
+
 bool FolderReader::WaitForFirstBatch()
 {
 	Shared& shared = *fShared;
-	std::unique_lock<std::mutex> lock(shared.firstLock);
-	return shared.firstGone.wait_for(lock, std::chrono::microseconds(kFirstBatchWait),
+	std::unique_lock<std::mutex> lock(shared.lock);
+	return shared.news.wait_for(lock, std::chrono::microseconds(kFirstBatchWait),
 		[&] { return shared.firstSent; });
 }
 
@@ -120,10 +144,10 @@ void FolderReader::_SendFirst(Shared& shared, bool last)
 	batch->done = batch->done || last;
 	_Send(shared, std::move(batch));
 	{
-		std::lock_guard<std::mutex> lock(shared.firstLock);
+		std::lock_guard<std::mutex> lock(shared.lock);
 		shared.firstSent = true;
 	}
-	shared.firstGone.notify_all();
+	shared.news.notify_all();
 	// The window's thread, woken, would wait for the processor this one
 	// has (a millisecond or more, often): it goes first, to make the
 	// first frame.
@@ -137,7 +161,11 @@ FolderReader::~FolderReader()
 
 void FolderReader::Stop()
 {
-	fShared->stopped = true;
+	{
+		std::lock_guard<std::mutex> lock(fShared->lock);
+		fShared->stopped = true;
+	}
+	fShared->news.notify_all();
 }
 
 std::unique_ptr<Pose> FolderReader::MakePose(BEntry& entry, int32 iconSize)
@@ -212,6 +240,8 @@ void* FolderReader::_Run(void* data)
 	std::unique_ptr<std::shared_ptr<Shared>> share(static_cast<std::shared_ptr<Shared>*>(data));
 	Shared& shared = **share;
 	_SendFirst(shared, false);
+	if (shared.stopped)
+		return nullptr;
 	rename_thread(find_thread(NULL), "folder reader");
 	if (!shared.readToEnd)
 		shared.maker = std::make_unique<PoseMaker>(shared.iconSize, PoseMaker::kAllCores);

@@ -31,13 +31,19 @@ struct PoseBatch {
 
 class FolderReader {
 public:
-	// Reads on a thread: the view gets kPoseBatch messages whose "batch"
-	// pointer it takes over, and once the folder has been read the node
-	// monitor's messages about it and about the entries read. Stop() ends
-	// the reading early (the window closes); batches that can no longer
-	// be delivered are deleted.
-	FolderReader(const entry_ref& folder, BMessenger view, int32 iconSize);
+	// Reads on a thread, from the start: once SetView() names the view,
+	// it gets kPoseBatch messages whose "batch" pointer it takes over, and
+	// once the folder has been read the node monitor's messages about it
+	// and about the entries read. Stop() ends the reading early (the
+	// window closes); batches that can no longer be delivered are deleted.
+	FolderReader(const entry_ref& folder, int32 iconSize);
 	~FolderReader();
+
+	// The view, once it is in its window (the first one named stays):
+	// what was read before it waits.
+	void SetView(BMessenger view);
+	// The size the poses' icons are made at.
+	int32 IconSize() const;
 
 	// Waits, a few milliseconds at most, until the first batch is in the
 	// view's queue; false when it is not yet.

@@ -33,7 +33,8 @@ const char* title_for(const entry_ref& folder, FolderWindow::Role role)
 
 } // namespace
 
-FolderWindow::FolderWindow(const entry_ref& folder, const node_ref& node, Role role)
+FolderWindow::FolderWindow(const entry_ref& folder, const node_ref& node, Role role,
+	std::unique_ptr<FolderReader> reader)
 	:
 	TrackerWindow(_InitialFrame(folder), title_for(folder, role), B_DOCUMENT_WINDOW, 0,
 		role != kDesktopWindow ? &node : nullptr),
@@ -43,7 +44,7 @@ FolderWindow::FolderWindow(const entry_ref& folder, const node_ref& node, Role r
 	BNode folderNode(&folder);
 	BRect bounds = Bounds();
 	BRect poses(0, 0, bounds.right - B_V_SCROLL_BAR_WIDTH, bounds.bottom - B_H_SCROLL_BAR_HEIGHT);
-	fPoseView = new PoseView(poses, folder, read_icon_size(folderNode));
+	fPoseView = new PoseView(poses, folder, read_icon_size(folderNode), std::move(reader));
 	if (role == kTrashWindow)
 		fPoseView->ShowTrash();
 	BScrollView* scroll = new BScrollView("PoseScroll", fPoseView, B_FOLLOW_ALL_SIDES, 0, true,

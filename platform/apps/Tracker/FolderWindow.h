@@ -11,10 +11,13 @@
 
 #include <Entry.h>
 
+#include <memory>
+
 class BMenuBar;
 
 namespace tracker {
 
+class FolderReader;
 class PoseView;
 
 class FolderWindow : public TrackerWindow {
@@ -23,7 +26,9 @@ public:
 	// folder that shows what its items were called (PoseView::ShowTrash).
 	enum Role { kFolderWindow, kDesktopWindow, kTrashWindow };
 
-	FolderWindow(const entry_ref& folder, const node_ref& node, Role role);
+	// reader: the folder's, when its reading began before the window.
+	FolderWindow(const entry_ref& folder, const node_ref& node, Role role,
+		std::unique_ptr<FolderReader> reader = nullptr);
 
 	PoseView* Poses() const { return fPoseView; }
 

@@ -72,12 +72,15 @@ uint64 place_key(BPoint place)
 
 } // namespace
 
-PoseView::PoseView(BRect frame, const entry_ref& folder, int32 iconSize)
+PoseView::PoseView(BRect frame, const entry_ref& folder, int32 iconSize,
+	std::unique_ptr<FolderReader> reader)
 	:
 	BView(frame, "Poses", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS),
 	fFolderRef(folder),
 	fFolder(&folder),
-	fLayout(iconSize)
+	fLayout(iconSize),
+	fReader(std::move(reader)),
+	fReaderIconSize(fReader ? fReader->IconSize() : iconSize)
 {
 	fFolder.GetNodeRef(&fFolderNode);
 	_ReadLook();
@@ -122,12 +125,13 @@ void PoseView::AttachedToWindow()
 	MakeFocus(true);
 	if (fShowsTrash)
 		_WatchTrashInfo();
+	// Reading while the window is made: its first batch is waited for
+	// before the first frame (AddQueuedBatches()).
 	if (!fReader) {
-		// Reading while the window is made: its first batch is waited for
-		// before the first frame (AddQueuedBatches()).
 		fReaderIconSize = fLayout.IconSize();
-		fReader = std::make_unique<FolderReader>(fFolderRef, BMessenger(this), fReaderIconSize);
+		fReader = std::make_unique<FolderReader>(fFolderRef, fReaderIconSize);
 	}
+	fReader->SetView(BMessenger(this));
 }
 
 void PoseView::DetachedFromWindow()

@@ -51,7 +51,10 @@ using EntrySet = std::unordered_set<EntryKey, EntryKeyHash>;
 
 class PoseView : public BView {
 public:
-	PoseView(BRect frame, const entry_ref& folder, int32 iconSize);
+	// With the reader of the folder when one was started before the
+	// window was made; otherwise the view starts its own.
+	PoseView(BRect frame, const entry_ref& folder, int32 iconSize,
+		std::unique_ptr<FolderReader> reader = nullptr);
 	virtual ~PoseView();
 
 	const entry_ref& FolderRef() const { return fFolderRef; }

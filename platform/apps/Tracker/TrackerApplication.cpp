@@ -1,6 +1,8 @@
 #include "TrackerApplication.h"
 
+#include "FolderReader.h"
 #include "FolderWindow.h"
+#include "LookAttributes.h"
 #include "SessionWatch.h"
 #include "StatusWindow.h"
 #include "TrackerDefs.h"
@@ -9,6 +11,7 @@
 #include <Directory.h>
 #include <FindDirectory.h>
 #include <Message.h>
+#include <Node.h>
 #include <Path.h>
 
 // Where the kit's listener learns which window a request names: the
@@ -189,9 +192,12 @@ status_t TrackerApplication::OpenFolder(const entry_ref& folder)
 	BMessenger shown = WindowList::Default().Showing(node);
 	if (shown.IsValid())
 		return shown.SendMessage(kBringToFront);
+	// The folder is read while its window is made.
+	BNode folderNode(&resolved);
+	auto reader = std::make_unique<FolderReader>(resolved, read_icon_size(folderNode));
 	FolderWindow::Role role = is_home_trash_files(node) ? FolderWindow::kTrashWindow
 		: FolderWindow::kFolderWindow;
-	(new FolderWindow(resolved, node, role))->Show();
+	(new FolderWindow(resolved, node, role, std::move(reader)))->Show();
 	return B_OK;
 }
 
