@@ -171,7 +171,9 @@ public:
 	DisplayWindow& operator=(const DisplayWindow&) = delete;
 
 	WindowId Id() const { return fDriver->window_id(fWindow); }
-	void Show() { fDriver->show_window(fWindow); }
+	// B_OK, or why the server could not make the window: then it can only
+	// go.
+	status_t Show() { return fDriver->show_window(fWindow); }
 	void Hide() { fDriver->hide_window(fWindow); }
 	void MoveTo(BPoint screenPoint) { fDriver->move_window(fWindow, screenPoint); }
 	// BRect Width()/Height()

@@ -175,7 +175,9 @@ typedef struct be_display_driver_table {
 		const be_display_window_spec* spec, status_t* status);
 	void (*destroy_window)(be_display_window* window);
 	uint64 (*window_id)(be_display_window* window);
-	void (*show_window)(be_display_window* window);
+	// B_OK, or why the server could not make the window (which then can
+	// only be destroyed): it is known at the first show.
+	status_t (*show_window)(be_display_window* window);
 	void (*hide_window)(be_display_window* window);
 	// The content's top left corner, in screen coordinates.
 	void (*move_window)(be_display_window* window, BPoint screen_point);

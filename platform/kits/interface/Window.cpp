@@ -160,12 +160,12 @@ BWindow::~BWindow()
 }
 
 // The display window is made with the first Show(), when its kind and
-// owner are settled.
-static void make_display_window(BWindow* window)
+// owner are settled; true when it was made now.
+static bool make_display_window(BWindow* window)
 {
 	WindowState& state = WindowAccess::State(window);
 	if (state.display || window_connection(window) == nullptr)
-		return;
+		return false;
 	WindowSpec spec;
 	spec.frame = state.frame;
 	spec.title = state.title;
@@ -180,8 +180,13 @@ static void make_display_window(BWindow* window)
 	if (spec.kind == WindowSpec::kModal || spec.kind == WindowSpec::kFloating)
 		spec.owner = owner_for(window);
 	state.display = state.connection->CreateWindow(spec, &state.displayStatus);
-	if (!state.display)
-		return;
+	return bool(state.display);
+}
+
+// Once the server has made the display window: its events and drops.
+static void attach_display_window(BWindow* window)
+{
+	WindowState& state = WindowAccess::State(window);
 	state.connection->SetDropAcceptor([window](WindowId, BPoint where) {
 		return window->Bounds().Contains(where);
 	});
@@ -195,17 +200,25 @@ void BWindow::Show()
 	if (!first)
 		Lock();
 	if (--state.showLevel == 0) {
-		make_display_window(this);
+		bool made = make_display_window(this);
 		if (state.display) {
 			// Drawn before it is mapped, so the screen never shows the
-			// window without its views. A pop-up (a menu) is drawn by its
-			// own thread once shown, after its tracking has taken the
-			// pointer and keyboard: what it shows can be answered at once.
+			// window without its views, and while the server makes it. A
+			// pop-up (a menu) is drawn by its own thread once shown, after
+			// its tracking has taken the pointer and keyboard: what it
+			// shows can be answered at once.
 			window_invalidate(this, Bounds());
 			if (state.kind != WindowSpec::kPopUp)
 				window_draw_updates(this);
-			state.display->Show();
-			window_touched_display(this);
+			status_t shown = state.display->Show();
+			if (shown != B_OK) {
+				state.displayStatus = shown;
+				state.display.reset();
+			} else {
+				if (made)
+					attach_display_window(this);
+				window_touched_display(this);
+			}
 		}
 	}
 	if (!first) {

@@ -72,7 +72,7 @@ const be_display_driver_table kTable = {
 	CreateWindow,
 	[](be_display_window* w) { delete &W(w); },
 	[](be_display_window* w) { return W(w).Id(); },
-	[](be_display_window* w) { W(w).Show(); },
+	[](be_display_window* w) { return W(w).Show(); },
 	[](be_display_window* w) { W(w).Hide(); },
 	[](be_display_window* w, BPoint where) { W(w).MoveTo(where); },
 	[](be_display_window* w, float width, float height) { W(w).ResizeTo(width, height); },

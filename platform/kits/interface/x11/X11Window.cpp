@@ -62,7 +62,7 @@ X11Window::X11Window(X11Connection& connection, const be_display_window_spec& sp
 	fFrame(spec.frame),
 	fParent(DefaultRootWindow(fDisplay))
 {
-	ErrorTrap trap(fDisplay);
+	fMaking = std::make_unique<ErrorTrap>(fDisplay);
 	XSetWindowAttributes attributes = {};
 	attributes.background_pixmap = None;
 	attributes.bit_gravity = NorthWestGravity;
@@ -76,9 +76,22 @@ X11Window::X11Window(X11Connection& connection, const be_display_window_spec& sp
 	_ResizeBuffer(fWidth, fHeight);
 	_SetWindowManagerHints(spec);
 	SetTitle(spec.title != nullptr ? spec.title : "");
-	fStatus = _CheckMade(trap);
+	// Not waited for here: the server makes the window while its first
+	// frame is drawn, and Show() learns whether it could. A back buffer
+	// the program could not make is known at once.
+	if (fBuffer->SurfaceStatus() != CAIRO_STATUS_SUCCESS)
+		_Settle();
 	if (fStatus == B_OK)
 		fConnection.Register(this);
+}
+
+status_t X11Window::_Settle()
+{
+	if (fMaking) {
+		fStatus = _CheckMade(*fMaking);
+		fMaking.reset();
+	}
+	return fStatus;
 }
 
 // The server answers a window's requests later; a window it could not make
@@ -98,6 +111,7 @@ status_t X11Window::_CheckMade(ErrorTrap& trap)
 X11Window::~X11Window()
 {
 	// The requests freeing what a failed window has may fail in turn.
+	_Settle();
 	std::optional<ErrorTrap> failed;
 	if (fStatus != B_OK)
 		failed.emplace(fDisplay);
@@ -226,10 +240,16 @@ void X11Window::_ResizeMirror(int width, int height)
 	XSetWindowBackgroundPixmap(fDisplay, fWindow, fMirror);
 }
 
-void X11Window::Show()
+status_t X11Window::Show()
 {
 	XMapRaised(fDisplay, fWindow);
+	// The first time the map goes in the round trip that settles the
+	// making; a window the server could not make fails it too, after the
+	// first error, which is the one told.
+	if (fMaking)
+		return _Settle();
 	XFlush(fDisplay);
+	return fStatus;
 }
 
 void X11Window::Hide()

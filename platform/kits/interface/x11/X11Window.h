@@ -30,11 +30,15 @@ public:
 	X11Window(const X11Window&) = delete;
 	X11Window& operator=(const X11Window&) = delete;
 
-	// B_OK, or why the server or the back buffer could not make the window
-	// (which was told on standard error); such a window can only go.
+	// B_OK, or why the back buffer could not be made (which was told on
+	// standard error); such a window can only go. Whether the server made
+	// it is known at the first Show().
 	status_t InitCheck() const { return fStatus; }
 	uint64 Id() const { return fWindow; }
-	void Show();
+	// Maps the window. The first time, also waits until the server has
+	// made it: B_OK, or why it could not (told on standard error), and the
+	// window can only go.
+	status_t Show();
 	void Hide();
 	void MoveTo(BPoint screenPoint);
 	void ResizeTo(float width, float height);
@@ -56,6 +60,7 @@ private:
 	void _ResizeBuffer(int width, int height);
 	void _ResizeMirror(int width, int height);
 	status_t _CheckMade(ErrorTrap& trap);
+	status_t _Settle();
 
 	X11Connection& fConnection;
 	Display* fDisplay;
@@ -70,6 +75,9 @@ private:
 	Window fParent;
 	bool fGrabbed = false;
 	status_t fStatus = B_OK;
+	// From the making of the window until its first Show(), on the thread
+	// that made it: the server makes it while the first frame is drawn.
+	std::unique_ptr<ErrorTrap> fMaking;
 };
 
 } // namespace be::interface::x11
