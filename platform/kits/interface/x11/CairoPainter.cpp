@@ -199,6 +199,16 @@ float CairoPainter::DrawString(const char* text, BPoint baseline)
 	return float(extents.x_advance);
 }
 
+// A bitmap's pixel as the drawing mode puts it on the window.
+uint32 CairoPainter::_Drawn(rgb_color c) const
+{
+	if (fMode == B_OP_ALPHA)
+		return Premultiplied(c);
+	if (c.alpha < 128)
+		return fMode == B_OP_COPY ? Opaque(fLow) : 0;
+	return Opaque(c);
+}
+
 void CairoPainter::DrawPixels(const be_display_pixels& pixels, BRect source, BRect dest)
 {
 	int32 left = std::max(0, int32(floorf(source.left)));
@@ -211,18 +221,21 @@ void CairoPainter::DrawPixels(const be_display_pixels& pixels, BRect source, BRe
 	uint8* data = cairo_image_surface_get_data(image);
 	int stride = cairo_image_surface_get_stride(image);
 	const uint8* bits = static_cast<const uint8*>(pixels.bits);
+	// An icon's palette indices go through a table of the 256 colours as
+	// drawn, made once, rather than each pixel through the palette.
+	uint32 palette[256];
+	const bool indexed = pixels.space == B_CMAP8;
+	if (indexed) {
+		for (int32 index = 0; index < 256; index++) {
+			const uint8 byte = uint8(index);
+			palette[index] = _Drawn(ReadPixel(&byte, 0, B_CMAP8));
+		}
+	}
 	for (int32 y = 0; y < height; y++) {
 		const uint8* row = bits + (top + y) * pixels.bytes_per_row;
 		uint32* out = reinterpret_cast<uint32*>(data + y * stride);
-		for (int32 x = 0; x < width; x++) {
-			rgb_color c = ReadPixel(row, left + x, pixels.space);
-			if (fMode == B_OP_ALPHA)
-				out[x] = Premultiplied(c);
-			else if (c.alpha < 128)
-				out[x] = fMode == B_OP_COPY ? Opaque(fLow) : 0;
-			else
-				out[x] = Opaque(c);
-		}
+		for (int32 x = 0; x < width; x++)
+			out[x] = indexed ? palette[row[left + x]] : _Drawn(ReadPixel(row, left + x, pixels.space));
 	}
 	cairo_surface_mark_dirty(image);
 

@@ -43,6 +43,7 @@ public:
 
 private:
 	void _UseColorForShapes();
+	uint32 _Drawn(rgb_color color) const;
 	void _EllipsePath(BRect rect, double inset);
 
 	cairo_t* fContext = nullptr;
