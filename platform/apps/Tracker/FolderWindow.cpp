@@ -2,6 +2,7 @@
 
 #include "AddOnHost.h"
 #include "CommandItem.h"
+#include "FolderReader.h"
 #include "LookAttributes.h"
 #include "LookMenu.h"
 #include "PoseView.h"
@@ -41,10 +42,11 @@ FolderWindow::FolderWindow(const entry_ref& folder, const node_ref& node, Role r
 	fRole(role),
 	fStoredFrame(Frame())
 {
-	BNode folderNode(&folder);
+	// A reader started before the window read the folder's icon size.
+	int32 iconSize = reader ? reader->IconSize() : read_icon_size(BNode(&folder));
 	BRect bounds = Bounds();
 	BRect poses(0, 0, bounds.right - B_V_SCROLL_BAR_WIDTH, bounds.bottom - B_H_SCROLL_BAR_HEIGHT);
-	fPoseView = new PoseView(poses, folder, read_icon_size(folderNode), std::move(reader));
+	fPoseView = new PoseView(poses, folder, iconSize, std::move(reader));
 	if (role == kTrashWindow)
 		fPoseView->ShowTrash();
 	BScrollView* scroll = new BScrollView("PoseScroll", fPoseView, B_FOLLOW_ALL_SIDES, 0, true,

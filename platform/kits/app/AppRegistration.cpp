@@ -60,6 +60,21 @@ ExecutableIdentity own_identity(const std::string& executable)
 	return identity;
 }
 
+// Hands a launch of the executable with that command line, and what was
+// handed over to this team, to the instance that keeps it from starting.
+status_t hand_line_over(const char* signature, uint32 flags, const std::vector<std::string>& line,
+	const char* executable, const std::vector<std::unique_ptr<BMessage>>& handedOver,
+	team_id* team)
+{
+	std::unique_ptr<BMessage> argv = launch_message(line, flags);
+	std::vector<const BMessage*> messages;
+	if (argv)
+		messages.push_back(argv.get());
+	for (const std::unique_ptr<BMessage>& message : handedOver)
+		messages.push_back(message.get());
+	return hand_over_launch(signature, flags, executable, messages, team);
+}
+
 bool signature_folder(const char* signature, std::string* folder)
 {
 	std::string apps;
@@ -201,14 +216,9 @@ private:
 	static void GiveWay(const char* signature, uint32 flags, const char* executable,
 		const std::vector<std::unique_ptr<BMessage>>& handedOver, be::ipc::UniqueFd* launcher)
 	{
-		std::unique_ptr<BMessage> argv = launch_message(launch_arguments(), flags);
-		std::vector<const BMessage*> messages;
-		if (argv)
-			messages.push_back(argv.get());
-		for (const std::unique_ptr<BMessage>& message : handedOver)
-			messages.push_back(message.get());
 		team_id team;
-		if (hand_over_launch(signature, flags, executable, messages, &team) != B_ALREADY_RUNNING)
+		if (hand_line_over(signature, flags, launch_arguments(), executable, handedOver, &team)
+			!= B_ALREADY_RUNNING)
 			return;
 		report_launch_outcome(launcher, B_ALREADY_RUNNING, team);
 		fflush(nullptr);
@@ -271,11 +281,7 @@ status_t hand_own_launch_over(const char* signature, int32 argc, const char* con
 	be::ipc::LaunchLock lock;
 	if (lock.Lock(signature, kLaunchLockTimeout) != B_OK)
 		_debugPrintf("libbe: team %d: %s: launch lock not taken\n", int(getpid()), signature);
-	std::unique_ptr<BMessage> message = launch_message(line, identity.flags);
-	std::vector<const BMessage*> messages;
-	if (message)
-		messages.push_back(message.get());
-	return hand_over_launch(signature, identity.flags, line[0].c_str(), messages, team);
+	return hand_line_over(signature, identity.flags, line, line[0].c_str(), {}, team);
 }
 
 std::vector<std::string> registered_signatures()
