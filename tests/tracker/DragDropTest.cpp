@@ -66,11 +66,6 @@ bool PlaceOf(const std::string& path, BPoint* place)
 	return node.InitCheck() == B_OK && tracker::read_pose_location(node, place);
 }
 
-std::string Move(BPoint to)
-{
-	return "mousemove " + std::to_string(int(to.x)) + " " + std::to_string(int(to.y));
-}
-
 } // namespace
 
 class DragDropTest : public TrackerTest {
@@ -117,21 +112,12 @@ protected:
 		ASSERT_TRUE(ScreenShows({{IconCentre(poses, kDocPlace), Nearest(255, 0, 0).rgb}}, &seen))
 			<< seen;
 	}
-	// Presses on from, goes in steps to to and lets go there.
-	void Drag(BPoint from, BPoint to)
-	{
-		BPoint middle((from.x + to.x) / 2, (from.y + to.y) / 2);
-		std::string steps = Move(from) + " sleep 0.1 mousedown 1 sleep 0.1 "
-			+ Move(from + BPoint(8, 4)) + " sleep 0.1 " + Move(middle) + " sleep 0.1 "
-			+ Move(to - BPoint(6, 6)) + " sleep 0.2 " + Move(to) + " sleep 0.3 mouseup 1";
-		ASSERT_EQ(testlib::Xdotool(steps), 0) << steps;
-	}
 	// Selects both of the Work window's icons with the rubber band.
 	void SelectBoth(BRect poses)
 	{
 		BPoint start(poses.left + 5, poses.top + 5);
-		ASSERT_EQ(testlib::Xdotool(Move(start) + " mousedown 1 " + Move(start + BPoint(120, 40))
-			+ " sleep 0.1 " + Move(start + BPoint(240, 90)) + " sleep 0.1 mouseup 1"), 0);
+		ASSERT_EQ(testlib::Xdotool(Pointer(start) + " mousedown 1 " + Pointer(start + BPoint(120, 40))
+			+ " sleep 0.1 " + Pointer(start + BPoint(240, 90)) + " sleep 0.1 mouseup 1"), 0);
 		std::set<std::string> both = {"box", "doc"};
 		std::set<std::string> now;
 		ASSERT_TRUE(Eventually([&] {

@@ -85,4 +85,18 @@ BPoint IconCentre(BRect frame, BPoint place, int32 size)
 }
 
 
+std::string Pointer(BPoint where)
+{
+	return "mousemove " + std::to_string(int(where.x)) + " " + std::to_string(int(where.y));
+}
+
+void Drag(BPoint from, BPoint to)
+{
+	BPoint middle((from.x + to.x) / 2, (from.y + to.y) / 2);
+	std::string steps = Pointer(from) + " sleep 0.1 mousedown 1 sleep 0.1 "
+		+ Pointer(from + BPoint(8, 4)) + " sleep 0.1 " + Pointer(middle) + " sleep 0.1 "
+		+ Pointer(to - BPoint(6, 6)) + " sleep 0.2 " + Pointer(to) + " sleep 0.3 mouseup 1";
+	ASSERT_EQ(testlib::Xdotool(steps), 0) << steps;
+}
+
 } // namespace tracker_test

@@ -1,6 +1,6 @@
 // Checks of what the screen shows, for the Tracker tests: solid icons in
-// the platform's palette, stored places and frames, and waits for colours
-// at points of the screen.
+// the platform's palette, stored places and frames, waits for colours at
+// points of the screen, and the pointer moved and dragged over it.
 #ifndef TESTS_TRACKER_SCREEN_CHECKS_H
 #define TESTS_TRACKER_SCREEN_CHECKS_H
 
@@ -30,6 +30,12 @@ bool ScreenShows(const std::vector<std::pair<BPoint, uint32>>& expected, std::st
 // The middle of an icon whose left-top is at place in a window whose
 // content frame is frame (screen coordinates).
 BPoint IconCentre(BRect frame, BPoint place, int32 size = 32);
+
+// xdotool's words for moving the pointer there.
+std::string Pointer(BPoint where);
+// Presses the button at from and lets go at to, moving in steps as a hand
+// does (a drag starts once the pointer has moved a little).
+void Drag(BPoint from, BPoint to);
 
 } // namespace tracker_test
 

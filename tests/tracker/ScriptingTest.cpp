@@ -1,6 +1,7 @@
 // The Tracker's scripting suite as the product uses it: the windows by
 // index (0 status, 1 Desktop, folder windows from 2), Path, Entry count and
 // get, Selection, clean-up, and the errors every reply carries.
+#include "FileChecks.h"
 #include "TrackerFixture.h"
 #include "TrackerRequests.h"
 
@@ -290,12 +291,6 @@ std::string TrashFiles()
 	BPath trash;
 	EXPECT_EQ(find_directory(B_TRASH_DIRECTORY, &trash, true), B_OK);
 	return trash.Path();
-}
-
-bool Exists(const std::string& path)
-{
-	struct stat st;
-	return lstat(path.c_str(), &st) == 0;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What a person does in a folder window with the mouse and the keys:
 // clicks, Shift+clicks, the rubber band, arrows, typed names, and the
 // commands that open, make and trash entries.
+#include "FileChecks.h"
 #include "ScreenChecks.h"
 #include "TrackerFixture.h"
 
@@ -17,32 +18,8 @@
 
 #include <fstream>
 #include <set>
-#include <sstream>
 
 using namespace tracker_test;
-
-namespace {
-
-bool Exists(const std::string& path)
-{
-	struct stat st;
-	return lstat(path.c_str(), &st) == 0;
-}
-
-std::string Pointer(BPoint where)
-{
-	return "mousemove " + std::to_string(int(where.x)) + " " + std::to_string(int(where.y));
-}
-
-std::string FileText(const std::string& path)
-{
-	std::ifstream file(path);
-	std::stringstream text;
-	text << file.rdbuf();
-	return text.str();
-}
-
-} // namespace
 
 class SelectionTest : public TrackerTest {
 protected:

@@ -56,11 +56,6 @@ std::set<std::string> Names(const std::string& folder)
 	return names;
 }
 
-std::string Pointer(BPoint where)
-{
-	return "mousemove " + std::to_string(int(where.x)) + " " + std::to_string(int(where.y));
-}
-
 // A visible window of that title, by xdotool; "" when there is none.
 std::string WindowNamed(const char* title)
 {
@@ -194,16 +189,6 @@ protected:
 		for (int i = 0; i < downs; i++)
 			keys += " key Down sleep 0.1";
 		ASSERT_EQ(testlib::Xdotool("sleep 0.2" + keys + " key Return"), 0);
-	}
-	// Presses the button at from and lets go at to, moving in steps as a
-	// hand does (a drag starts once the pointer has moved a little).
-	void Drag(BPoint from, BPoint to)
-	{
-		BPoint middle((from.x + to.x) / 2, (from.y + to.y) / 2);
-		std::string steps = Pointer(from) + " sleep 0.1 mousedown 1 sleep 0.1 "
-			+ Pointer(from + BPoint(8, 4)) + " sleep 0.1 " + Pointer(middle) + " sleep 0.1 "
-			+ Pointer(to - BPoint(6, 6)) + " sleep 0.2 " + Pointer(to) + " sleep 0.3 mouseup 1";
-		ASSERT_EQ(testlib::Xdotool(steps), 0) << steps;
 	}
 	// Waits for the alert of that title and answers it with the keys.
 	void Answer(const char* title, const char* keys)
